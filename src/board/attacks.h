@@ -1,0 +1,33 @@
+// Attack tables indexed by square difference and the attack, check and pin tests.
+#pragma once
+
+#include "board/board.h"
+
+struct attack_state {
+  int checker_count;
+  int checker_square[3];
+  int checker_step[3];
+};
+
+// Indexed by square difference + 119.
+extern int ray_step[239];
+extern int attack_step[239];
+extern int attack_mask[239];
+// Indexed by unit step + 17.
+extern int step_sliders[35];
+extern int approach_kind[256];
+extern int approach_count[4][256];
+extern int approach_moves[4][256][4];
+
+inline int delta_ray_step(int delta) { return ray_step[delta + 119]; }
+inline int delta_attack_step(int delta) { return attack_step[delta + 119]; }
+inline int delta_attack_mask(int delta) { return attack_mask[delta + 119]; }
+
+void attack_tables_init();
+int attack_state_fill(attack_state& attack, const board& b);
+bool square_attacked(const board& b, int square, int colour);
+bool square_shields_king(const board& b, int square, int colour);
+bool ray_is_clear(const board& b, int from, int to);
+bool path_crosses(const board& b, int from, int to, int piece, int square);
+bool attacks_through(const board& b, int from, int vacated, int to, int piece, int colour);
+bool piece_approaches_king(const board& b, int piece, int from, int king);

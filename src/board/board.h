@@ -1,0 +1,50 @@
+// The position record, FEN set-up and the check tests of a position.
+#pragma once
+#include <cstdint>
+
+constexpr int KEY_HISTORY_SIZE = 4096;
+
+struct board {
+  int piece_at[256];
+  int list_index[256];
+  int piece_squares[2][32];
+  int piece_count[2];
+  int pawn_squares[2][16];
+  int pawn_count[2];
+  int total_men;
+  int kind_count[12];
+  int pawn_rank_bits[2][16];
+  uint64_t pawn_map[2];
+  int side_to_move;
+  int castle_rights;
+  int ep_target;
+  int fifty_clock;
+  int history_len;
+  int capture_square;
+  int last_move;
+  int stored_eval;
+  bool move_reduced;
+  int pst_opening;
+  int pst_endgame;
+  uint64_t hash_key;
+  uint64_t pawn_hash_key;
+  uint64_t material_hash_key;
+  uint64_t key_history[KEY_HISTORY_SIZE];
+};
+
+// The position the protocol sets with "position" and the search searches.
+extern board protocol_board;
+
+constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+void board_empty(board& b);
+void board_clone(board& destination, const board& source);
+void board_from_fen(board& b, const char* text);
+void board_init_list(board& b);
+bool board_side_in_check(const board& b);
+bool board_opponent_safe(const board& b);
+int board_opening_sum(const board& b);
+int board_endgame_sum(const board& b);
+uint64_t key_position(const board& b);
+uint64_t key_pawns(const board& b);
+uint64_t key_material(const board& b);

@@ -1,0 +1,97 @@
+// The records every layer of the search shares: limits, control flags,
+// statistics and the reported best lines; the poll and the "info" lines.
+#pragma once
+#include <cstdint>
+
+#include "shell/timer.h"
+#include "shell/util.h"
+
+constexpr int ONE_PLY = 2;
+constexpr int NODE_PV = 0;
+constexpr int NODE_CUT = 1;
+constexpr int NODE_ALL = -1;
+constexpr int PV_SIZE = 256;
+constexpr int BEST_LINE_COUNT = 256;
+constexpr int PV_TEXT_SIZE = 512;
+
+struct search_limits_record {
+  bool infinite;
+  bool has_depth_limit;
+  int depth_limit;
+  bool has_time_limit;
+  double time_target;
+  double time_max;
+  double time_extended;
+  bool has_node_limit;
+  int64_t node_limit;
+};
+
+struct search_control_record {
+  volatile bool stop;
+  bool stop_allowed;
+  volatile bool stop_requested;
+  int poll_countdown;
+  int poll_interval;
+  double last_info_time;
+  int root_depth;
+  int current_move;
+  int current_move_number;
+  int root_move_count;
+  int previous_value;
+  bool value_dropped;
+  bool value_dropped_before;
+  bool best_changed;
+  bool easy_move;
+  bool limit_reached;
+  bool root_unstable;
+};
+
+struct search_stats_record {
+  timer_state search_timer;
+  int seldepth[MAX_THREADS];
+  int64_t nodes[MAX_THREADS];
+  double elapsed;
+  double nps;
+  double cpu_load;
+};
+
+struct best_line {
+  int move;
+  int value;
+  int bound;  // 0 none, 1 upper, 2 lower, 3 exact
+  int depth;
+  int64_t nodes;
+  double time;
+  uint16_t pv[PV_SIZE];
+};
+
+extern search_limits_record search_limits;
+extern search_control_record search_control;
+extern search_stats_record search_stats;
+// 256 lines and a sentinel.
+extern best_line best_lines[BEST_LINE_COUNT + 1];
+
+extern bool show_output;
+extern bool poll_input;
+extern bool show_pv;
+extern bool show_depth;
+extern bool show_depth_stats;
+extern bool show_current_move;
+extern bool show_periodic;
+
+void search_reset();
+void search_set_output(bool on);
+void search_refresh_stats();
+int64_t search_total_nodes();
+int search_max_seldepth();
+void best_lines_clear(bool all);
+void best_lines_sort();
+void pv_prepend(uint16_t* pv, int move, const uint16_t* child);
+bool pv_text(const uint16_t* pv, char* buffer, int size);
+
+// The periodic poll and the reports.
+void search_poll();
+void search_send_periodic();
+void search_report_lines();
+void search_report_depth(int depth);
+void search_report_current_move();

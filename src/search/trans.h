@@ -1,0 +1,34 @@
+// The transposition table: clusters of four 16-byte entries, shared by all threads.
+#pragma once
+#include <cstdint>
+
+struct trans_entry {
+  uint32_t key_check;
+  uint16_t move;
+  uint8_t date;
+  int8_t move_depth;
+  int8_t min_depth;
+  int8_t max_depth;
+  int16_t min_value;
+  int16_t max_value;
+  int16_t eval;
+};
+
+struct trans_probe_result {
+  int move;
+  int min_depth;
+  int max_depth;
+  int min_value;
+  int max_value;
+  int eval;
+};
+
+void trans_setup();
+void trans_allocate();
+void trans_release();
+void trans_wipe();
+void trans_new_search();
+void trans_use_date(int date);
+bool trans_probe(uint64_t key, bool refresh, trans_probe_result& result);
+void trans_save(uint64_t key, int move, int depth, int lower, int upper, int eval);
+void trans_send_hashfull();

@@ -1,0 +1,61 @@
+#include "shell/util.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+void fatal_error(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  vfprintf(stderr, format, arguments);
+  va_end(arguments);
+  fflush(stderr);
+  fflush(stdout);
+  exit(1);
+}
+
+void* my_malloc(size_t size) {
+  void* pointer = malloc(size);
+  if (pointer == nullptr) fatal_error("my_malloc(): malloc(): %s\n", strerror(errno));
+  return pointer;
+}
+
+void mem_free(void* pointer) { free(pointer); }
+
+bool my_file_read_line(FILE* file, char* buffer, int size) {
+  if (fgets(buffer, size, file) == nullptr) {
+    if (feof(file)) return false;
+    fatal_error("my_file_read_line(): fgets(): %s\n", strerror(errno));
+  }
+  char* end = strchr(buffer, '\n');
+  if (end != nullptr) {
+    if (end > buffer && end[-1] == '\r') end--;
+    *end = '\0';
+  }
+  return true;
+}
+
+bool text_is_empty(const char* text) { return text == nullptr || text[0] == '\0'; }
+
+bool text_equal_nocase(const char* a, const char* b) {
+  for (;; a++, b++) {
+    int ca = tolower(static_cast<unsigned char>(*a));
+    int cb = tolower(static_cast<unsigned char>(*b));
+    if (ca != cb) return false;
+    if (ca == '\0') return true;
+  }
+}
+
+const char* text_find_char(const char* text, int c) { return strchr(text, c); }
+
+void random_seed() { srand(static_cast<unsigned>(time(nullptr))); }
+
+int random_below(int n) {
+  int r = rand() & 32767;
+  return static_cast<int>(r / 32768.0 * n);
+}
+
+int64_t parse_int64(const char* text) { return strtoll(text, nullptr, 10); }

@@ -1,0 +1,22 @@
+// Small services shared by the whole engine: fatal exit, checked allocation,
+// line input, text tests, random numbers and 64-bit parsing.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+// Largest number of search threads; per-thread tables are sized by it.
+constexpr int MAX_THREADS = 16;
+
+[[noreturn]] void fatal_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void* my_malloc(size_t size);
+void mem_free(void* pointer);
+// Reads one line (at most size - 1 characters); false at end of file. The line feed
+// and a carriage return in front of it are removed. Longer lines come in pieces.
+bool my_file_read_line(FILE* file, char* buffer, int size);
+bool text_is_empty(const char* text);
+bool text_equal_nocase(const char* a, const char* b);
+const char* text_find_char(const char* text, int c);
+void random_seed();
+int random_below(int n);
+int64_t parse_int64(const char* text);
