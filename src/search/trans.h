@@ -32,3 +32,13 @@ void trans_use_date(int date);
 bool trans_probe(uint64_t key, bool refresh, trans_probe_result& result);
 void trans_save(uint64_t key, int move, int depth, int lower, int upper, int eval);
 void trans_send_hashfull();
+
+// Sizing: the megabytes a "Hash" value stands for, and the entries N of such a table.
+int trans_hash_megabytes(int option_value);
+uint64_t trans_entries_for(int megabytes);
+// Inspection: N + 3 (0 without a table), the current date, the hashfull per mille
+// and one entry as stored.
+uint64_t trans_entry_count();
+int trans_date();
+double trans_hashfull();
+trans_entry trans_entry_at(uint64_t index);
