@@ -93,5 +93,8 @@ bool pv_text(const uint16_t* pv, char* buffer, int size);
 void search_poll();
 void search_send_periodic();
 void search_report_lines();
+// "info depth %d" at the start of an iteration.
+void search_report_iteration(int depth);
+// The statistics line after an iteration.
 void search_report_depth(int depth);
 void search_report_current_move();

@@ -1,0 +1,149 @@
+// The periodic poll, the limit rules it applies and every "info" line of a search.
+#include <cinttypes>
+
+#include "board/move.h"
+#include "eval/values.h"
+#include "knowledge/bitbase.h"
+#include "knowledge/tablebase.h"
+#include "search/records.h"
+#include "search/trans.h"
+#include "shell/options.h"
+#include "shell/protocol.h"
+
+namespace {
+
+constexpr int VALUE_DROP = 50;
+
+int64_t tablebase_hits() { return egtb_hit_count() + egbb_hit_count(); }
+
+int multipv_count() {
+  int count = option_int("MultiPV");
+  if (count < 1) return 1;
+  if (count > BEST_LINE_COUNT) return BEST_LINE_COUNT;
+  return count;
+}
+
+bool time_limit_reached() {
+  const search_limits_record& limits = search_limits;
+  const search_control_record& control = search_control;
+  double elapsed = search_stats.elapsed;
+  if (elapsed >= limits.time_max) return true;
+  if (elapsed >= limits.time_extended) return control.root_unstable;
+  return elapsed >= limits.time_target && !control.value_dropped &&
+         !control.value_dropped_before && !control.root_unstable &&
+         control.current_move_number == 0;
+}
+
+void apply_limits() {
+  search_control_record& control = search_control;
+  if (search_limits.has_depth_limit && control.root_depth > search_limits.depth_limit) {
+    control.limit_reached = true;
+  }
+  if (search_limits.has_node_limit && control.root_depth > 1 &&
+      search_total_nodes() >= search_limits.node_limit) {
+    control.limit_reached = true;
+  }
+  if (search_limits.has_time_limit && time_limit_reached()) control.limit_reached = true;
+  if (control.stop_allowed &&
+      (control.stop_requested || (control.limit_reached && !search_limits.infinite))) {
+    control.stop = true;
+  }
+}
+
+void send_best_line(int number, const best_line& line) {
+  static const char* const BOUND_WORDS[4] = {"", " upperbound", " lowerbound", ""};
+  char pv[PV_TEXT_SIZE];
+  pv_text(line.pv, pv, sizeof pv);
+  int mate = score_to_mate_moves(line.value);
+  send_line("info multipv %d depth %d seldepth %d score %s %d%s time %.0f nodes %" PRId64
+            " pv %s",
+            number, line.depth, search_max_seldepth(), mate != 0 ? "mate" : "cp",
+            mate != 0 ? mate : line.value, BOUND_WORDS[line.bound & 3], line.time * 1000.0,
+            line.nodes, pv);
+}
+
+// A value at least 50 below the previous iteration's keeps the search going.
+void judge_iteration() {
+  search_control_record& control = search_control;
+  if (best_lines[0].depth <= 1) return;
+  if (best_lines[0].value <= control.previous_value - VALUE_DROP) {
+    control.value_dropped = true;
+    control.easy_move = false;
+    control.limit_reached = false;
+  } else {
+    control.value_dropped = false;
+  }
+}
+
+bool line_sinks_past(const best_line& line, const best_line& next) {
+  return line.value < next.value && line.depth <= next.depth;
+}
+
+}  // namespace
+
+void search_poll() {
+  search_refresh_stats();
+  search_send_periodic();
+  if (poll_input) poll_commands();
+  apply_limits();
+}
+
+void search_send_periodic() {
+  if (!show_periodic) return;
+  if (search_stats.elapsed < search_control.last_info_time + 1.0) return;
+  search_control.last_info_time = search_stats.elapsed;
+  send_line("info time %.0f nodes %" PRId64 " nps %.0f tbhits %" PRId64 " cpuload %.0f",
+            search_stats.elapsed * 1000.0, search_total_nodes(), search_stats.nps,
+            tablebase_hits(), search_stats.cpu_load * 1000.0);
+  trans_send_hashfull();
+}
+
+void search_report_lines() {
+  search_refresh_stats();
+  best_lines_sort();
+  if (show_pv) {
+    int count = multipv_count();
+    for (int i = 0; i < count; i++) {
+      if (best_lines[i].bound != 0) send_best_line(i + 1, best_lines[i]);
+    }
+  }
+  judge_iteration();
+}
+
+void search_report_iteration(int depth) {
+  if (show_depth) send_line("info depth %d", depth);
+}
+
+void search_report_depth(int depth) {
+  if (!show_depth_stats) return;
+  send_line("info depth %d seldepth %d time %.0f nodes %" PRId64 " nps %.0f tbhits %" PRId64,
+            depth, search_max_seldepth(), search_stats.elapsed * 1000.0, search_total_nodes(),
+            search_stats.nps, tablebase_hits());
+}
+
+void search_report_current_move() {
+  if (!show_current_move) return;
+  search_refresh_stats();
+  if (search_stats.elapsed < 1.0) return;
+  char move[8];
+  move_text(search_control.current_move, move, sizeof move);
+  send_line("info currmove %s currmovenumber %d", move, search_control.current_move_number + 1);
+}
+
+void best_lines_sort() {
+  int count = search_control.root_move_count;
+  if (count < 0) count = 0;
+  if (count > BEST_LINE_COUNT) count = BEST_LINE_COUNT;
+  // Stable insertion sort from the back; the end of the range stops every shift, so
+  // line `count` (which may still hold a result) is left alone.
+  for (int i = count - 2; i >= 0; i--) {
+    if (!line_sinks_past(best_lines[i], best_lines[i + 1])) continue;
+    best_line taken = best_lines[i];
+    int j = i;
+    while (j + 1 < count && line_sinks_past(taken, best_lines[j + 1])) {
+      best_lines[j] = best_lines[j + 1];
+      j++;
+    }
+    best_lines[j] = taken;
+  }
+}
