@@ -29,9 +29,8 @@ bool time_limit_reached() {
   double elapsed = search_stats.elapsed;
   if (elapsed >= limits.time_max) return true;
   if (elapsed >= limits.time_extended) return control.root_unstable;
-  return elapsed >= limits.time_target && !control.value_dropped &&
-         !control.value_dropped_before && !control.root_unstable &&
-         control.current_move_number == 0;
+  return elapsed >= limits.time_target && !control.value_dropped && !control.value_dropped_before &&
+         !control.root_unstable && control.current_move_number == 0;
 }
 
 void apply_limits() {
@@ -55,8 +54,7 @@ void send_best_line(int number, const best_line& line) {
   char pv[PV_TEXT_SIZE];
   pv_text(line.pv, pv, sizeof pv);
   int mate = score_to_mate_moves(line.value);
-  send_line("info multipv %d depth %d seldepth %d score %s %d%s time %.0f nodes %" PRId64
-            " pv %s",
+  send_line("info multipv %d depth %d seldepth %d score %s %d%s time %.0f nodes %" PRId64 " pv %s",
             number, line.depth, search_max_seldepth(), mate != 0 ? "mate" : "cp",
             mate != 0 ? mate : line.value, BOUND_WORDS[line.bound & 3], line.time * 1000.0,
             line.nodes, pv);
@@ -93,8 +91,8 @@ void search_send_periodic() {
   if (search_stats.elapsed < search_control.last_info_time + 1.0) return;
   search_control.last_info_time = search_stats.elapsed;
   send_line("info time %.0f nodes %" PRId64 " nps %.0f tbhits %" PRId64 " cpuload %.0f",
-            search_stats.elapsed * 1000.0, search_total_nodes(), search_stats.nps,
-            tablebase_hits(), search_stats.cpu_load * 1000.0);
+            search_stats.elapsed * 1000.0, search_total_nodes(), search_stats.nps, tablebase_hits(),
+            search_stats.cpu_load * 1000.0);
   trans_send_hashfull();
 }
 
@@ -116,8 +114,8 @@ void search_report_iteration(int depth) {
 
 void search_report_depth(int depth) {
   if (!show_depth_stats) return;
-  send_line("info depth %d seldepth %d time %.0f nodes %" PRId64 " nps %.0f tbhits %" PRId64,
-            depth, search_max_seldepth(), search_stats.elapsed * 1000.0, search_total_nodes(),
+  send_line("info depth %d seldepth %d time %.0f nodes %" PRId64 " nps %.0f tbhits %" PRId64, depth,
+            search_max_seldepth(), search_stats.elapsed * 1000.0, search_total_nodes(),
             search_stats.nps, tablebase_hits());
 }
 

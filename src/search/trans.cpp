@@ -52,8 +52,7 @@ std::atomic<int64_t> used{0};
 
 uint64_t encode_first(const trans_entry& e) {
   return static_cast<uint64_t>(e.key_check) << 32 | static_cast<uint64_t>(e.move) << 16 |
-         static_cast<uint64_t>(e.date) << 8 |
-         (static_cast<uint8_t>(e.move_depth) ^ DEPTH_FLIP);
+         static_cast<uint64_t>(e.date) << 8 | (static_cast<uint8_t>(e.move_depth) ^ DEPTH_FLIP);
 }
 
 uint64_t encode_second(const trans_entry& e) {
@@ -92,8 +91,8 @@ trans_entry slot_read(const trans_slot& slot) {
 
 void slot_write(trans_slot& slot, const trans_entry& e) {
   uint64_t second = encode_second(e);
-  std::atomic_ref<uint64_t>(slot.word[0]).store(encode_first(e) ^ second,
-                                                std::memory_order_relaxed);
+  std::atomic_ref<uint64_t>(slot.word[0])
+      .store(encode_first(e) ^ second, std::memory_order_relaxed);
   std::atomic_ref<uint64_t>(slot.word[1]).store(second, std::memory_order_relaxed);
 }
 
@@ -101,7 +100,9 @@ uint32_t key_check_of(uint64_t key) { return static_cast<uint32_t>(key >> 32); }
 
 int clamp(int value, int low, int high) { return value < low ? low : value > high ? high : value; }
 
-void count_used() { used.store(used.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); }
+void count_used() {
+  used.store(used.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
 
 // Finds the slot of the cluster whose key matches, or null.
 trans_slot* cluster_find(uint64_t key, trans_entry& found) {
