@@ -13,6 +13,8 @@ struct book_entry {
 
 void book_reset();
 void book_open(const char* path);
+// Entries of the open book (0 when none is open).
+int book_entries();
 int book_pick_move(board& b);
 book_entry read_entry(int index);
 int book_find_first(uint64_t key);
