@@ -1,5 +1,20 @@
 // The search driver: book probe, iterative deepening and time allocation.
 #pragma once
 
+// Runs one search of the protocol board under the current limits; best line 0
+// holds the answer.
 void search_run();
+// Sets the three time limits from the clock time and increment (seconds) and
+// the number of moves to go.
 void time_allocate(double time, double increment, int moves_to_go);
+
+// The wall-clock reading when the "go" line was read, or 0. A search started
+// from "go" counts its time from then, so that work done before the search
+// proper (the first table allocation, the book probe) is taken from its budget.
+extern double go_received_wall;
+// The hard limit of the first iteration, which no other limit can stop: once a
+// root move has been searched, the search ends when this much time has passed.
+// 0 when the search has no time limit.
+extern double time_emergency;
+// Called by the main thread after each periodic poll.
+void search_check_emergency();

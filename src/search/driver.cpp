@@ -1,0 +1,156 @@
+#include "search/driver.h"
+
+#include "board/legality.h"
+#include "board/move.h"
+#include "eval/values.h"
+#include "knowledge/book.h"
+#include "search/ordering.h"
+#include "search/records.h"
+#include "search/root.h"
+#include "search/threads.h"
+#include "search/trans.h"
+#include "shell/options.h"
+#include "shell/protocol.h"
+
+double go_received_wall = 0.0;
+double time_emergency = 0.0;
+
+namespace {
+
+constexpr int MAX_ITERATIONS = 64;
+constexpr int SINGLE_REPLY_DEPTH = 4;
+constexpr int EASY_MOVE_MARGIN = 150;
+
+bool book_answer() {
+  if (!option_is_on("OwnBook") || search_limits.infinite) return false;
+  int move = book_pick_move(protocol_board);
+  if (move == NO_MOVE) return false;
+  best_line& line = best_lines[0];
+  line.move = move;
+  line.value = 1;
+  line.bound = 3;
+  line.depth = 1;
+  line.pv[0] = static_cast<uint16_t>(move);
+  line.pv[1] = NO_MOVE;
+  search_control.root_move_count = 1;
+  char text[8];
+  move_text(move, text, sizeof text);
+  send_line("info string book hit %s", text);
+  return true;
+}
+
+void start_clock() {
+  timer_reset(search_stats.search_timer);
+  timer_start(search_stats.search_timer);
+  if (go_received_wall > 0.0 && go_received_wall <= search_stats.search_timer.start_wall) {
+    search_stats.search_timer.start_wall = go_received_wall;
+  }
+  go_received_wall = 0.0;
+}
+
+bool iteration_limit_reached(int depth) {
+  const search_limits_record& limits = search_limits;
+  const search_control_record& control = search_control;
+  double elapsed = search_stats.elapsed;
+  if (limits.has_depth_limit && depth >= limits.depth_limit) return true;
+  if (limits.has_time_limit && elapsed >= limits.time_target && !control.value_dropped_before) {
+    return true;
+  }
+  if (limits.has_node_limit && search_total_nodes() >= limits.node_limit) return true;
+  if (limits.has_time_limit && elapsed >= 0.2 * limits.time_target && control.easy_move) {
+    return true;
+  }
+  return limits.has_time_limit && elapsed >= 0.6 * limits.time_target &&
+         !control.value_dropped_before && !control.best_changed;
+}
+
+// A position without legal moves: the score of the mate or stalemate.
+void report_no_move(board& b) {
+  if (!show_pv) return;
+  if (board_is_checkmate(b)) {
+    send_line("info depth 0 score mate 0");
+  } else {
+    send_line("info depth 0 score cp 0");
+  }
+}
+
+}  // namespace
+
+void time_allocate(double time, double increment, int moves_to_go) {
+  double reserve = time * 0.95 - 1.0;
+  if (reserve < 0.0) reserve = 0.0;
+  double total = reserve + increment * (moves_to_go - 1);
+  double target = total / moves_to_go * (option_is_on("Ponder") ? 1.25 : 1.0);
+  if (target > reserve) target = reserve;
+  double max = total * 0.5;
+  if (max < target) max = target;
+  if (max > reserve) max = reserve;
+  double extended = total * 0.25;
+  if (extended < target) extended = target;
+  if (extended > reserve) extended = reserve;
+  search_limits.time_target = target;
+  search_limits.time_max = max;
+  search_limits.time_extended = extended;
+  // Even the first iteration must leave most of the clock untouched.
+  time_emergency = time * 0.3;
+  if (time_emergency < max) time_emergency = max;
+}
+
+void search_check_emergency() {
+  search_control_record& control = search_control;
+  if (!search_limits.has_time_limit || control.stop_allowed || time_emergency <= 0.0) return;
+  if (best_lines[0].move == NO_MOVE) return;
+  if (timer_wall(search_stats.search_timer) < time_emergency) return;
+  control.stop_allowed = true;
+  control.stop = true;
+}
+
+void search_run() {
+  if (book_answer()) return;
+
+  move_list legal;
+  list_legal(legal, protocol_board);
+  if (legal.count <= 1) {
+    search_limits.has_depth_limit = true;
+    search_limits.depth_limit = SINGLE_REPLY_DEPTH;
+  }
+  list_copy(root_list, legal);
+
+  int multi_pv = option_int("MultiPV");
+  board_clone(search_board, protocol_board);
+  start_clock();
+  trans_new_search();
+  picker_tables_init();
+  root_prepare(root_list, search_board);
+  threads_start();
+
+  search_control_record& control = search_control;
+  for (int depth = 1; depth < MAX_ITERATIONS; depth++) {
+    search_report_iteration(depth);
+    control.value_dropped = false;
+    control.best_changed = false;
+    control.root_unstable = false;
+    board_clone(search_board, protocol_board);
+    int kind = multi_pv > 1 ? ROOT_MULTI_PV : (depth == 1 ? ROOT_FIRST_ITERATION : ROOT_NORMAL);
+    search_iteration(root_list, search_board, depth, kind);
+    search_refresh_stats();
+    search_report_depth(depth);
+
+    control.stop_allowed = true;
+    if (control.stop) break;
+    if (depth == 1 && root_list.count >= 2 &&
+        root_list.scores[0] >= root_list.scores[1] + EASY_MOVE_MARGIN) {
+      control.easy_move = true;
+    }
+    if (depth >= 2) {
+      control.value_dropped_before = control.value_dropped;
+      control.value_dropped = false;
+    }
+    control.previous_value = best_lines[0].value;
+    if (iteration_limit_reached(depth)) control.limit_reached = true;
+    if (control.stop_requested || (control.limit_reached && !search_limits.infinite)) break;
+  }
+
+  threads_stop();
+  if (root_list.count == 0) report_no_move(search_board);
+}
