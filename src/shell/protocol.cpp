@@ -6,6 +6,7 @@
 
 #include "knowledge/bitbase.h"
 #include "knowledge/tablebase.h"
+#include "search/threads.h"
 #include "shell/options.h"
 #include "shell/util.h"
 
@@ -40,10 +41,17 @@ void command_isready(char*) {
 [[noreturn]] void command_quit(char*) {
   // A running multi-threaded search is stopped and its helpers waited for first;
   // the transposition table is freed and the helper threads ended with the libraries.
+  search_quit();
   egtb_unload();
   egbb_unload();
+  threads_quit();
   exit(0);
 }
+
+void command_go(char* line) { handle_go(line); }
+void command_ponderhit(char*) { handle_ponderhit(); }
+void command_stop(char*) { handle_stop(); }
+void command_ucinewgame(char*) { handle_ucinewgame(); }
 
 void command_setoption(char* line) { handle_setoption(line); }
 
@@ -54,15 +62,18 @@ void command_uci(char*) {
   send_line("uciok");
 }
 
-// Tested in this order; the first row that matches decides. Still to come with their
-// subsystems: "go " (IDLE) after "debug ", "ponderhit" after "isready", "position "
-// (IDLE) before "quit", "stop" after "setoption ", "ucinewgame" after "uci".
+// Tested in this order; the first row that matches decides. Still to come with its
+// subsystem: "position " (IDLE) before "quit".
 const command_row command_table[] = {
     {"debug ", true, NOT_SEARCHING, command_debug},
+    {"go ", true, IDLE, command_go},
     {"isready", false, ANY_TIME, command_isready},
+    {"ponderhit", false, ANY_TIME, command_ponderhit},
     {"quit", false, ANY_TIME, command_quit},
     {"setoption ", true, IDLE, command_setoption},
+    {"stop", false, ANY_TIME, command_stop},
     {"uci", false, ANY_TIME, command_uci},
+    {"ucinewgame", false, ANY_TIME, command_ucinewgame},
     {nullptr, false, ANY_TIME, nullptr},
 };
 

@@ -35,6 +35,14 @@ void parse_debug(char* line);
 void handle_position(char* line);
 void handle_setoption(char* line);
 void report_bestmove();
+// The rows that drive the search: "go " (deferred initialisation, then parse_go),
+// "stop", "ponderhit", "ucinewgame", and the search's part of "quit" (stop a
+// multi-threaded search, release the transposition table).
+void handle_go(char* line);
+void handle_stop();
+void handle_ponderhit();
+void handle_ucinewgame();
+void search_quit();
 
 // A "debug" sub-command: its word, how many integer arguments follow it, and what
 // runs it. Tables of sub-commands end with a row whose word is null.

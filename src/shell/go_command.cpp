@@ -1,0 +1,198 @@
+// "go" and the commands that steer a running search: "stop", "ponderhit",
+// "ucinewgame" and the search side of "quit"; the final "bestmove" report.
+#include <cinttypes>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/board.h"
+#include "board/move.h"
+#include "eval/evaluate.h"
+#include "eval/material.h"
+#include "eval/pawns.h"
+#include "knowledge/bitbase.h"
+#include "knowledge/tablebase.h"
+#include "search/driver.h"
+#include "search/records.h"
+#include "search/threads.h"
+#include "search/trans.h"
+#include "shell/options.h"
+#include "shell/platform.h"
+#include "shell/protocol.h"
+#include "shell/util.h"
+
+namespace {
+
+constexpr int DEFAULT_MOVES_TO_GO = 30;
+constexpr int MIN_NODE_LIMIT = 1000;
+
+struct go_words {
+  int depth = -1;
+  int mate = -1;
+  int moves_to_go = -1;
+  int64_t nodes = -1;
+  bool has_time[2] = {false, false};
+  double time[2] = {-1.0, -1.0};       // wtime, btime
+  double increment[2] = {-1.0, -1.0};  // winc, binc
+  double move_time = -1.0;
+  bool infinite = false;
+  bool ponder = false;
+};
+
+char* next_argument(char** cursor) {
+  char* word = text_next_word(cursor);
+  if (word == nullptr) fatal_error("parse_go(): missing argument\n");
+  return word;
+}
+
+double read_milliseconds(char** cursor) { return atoi(next_argument(cursor)) / 1000.0; }
+
+void read_go_words(char* line, go_words& words) {
+  char* cursor = line;
+  text_next_word(&cursor);  // "go"
+  while (char* word = text_next_word(&cursor)) {
+    if (strcmp(word, "wtime") == 0) {
+      words.time[WHITE] = read_milliseconds(&cursor);
+      words.has_time[WHITE] = true;
+    } else if (strcmp(word, "btime") == 0) {
+      words.time[BLACK] = read_milliseconds(&cursor);
+      words.has_time[BLACK] = true;
+    } else if (strcmp(word, "winc") == 0) {
+      words.increment[WHITE] = read_milliseconds(&cursor);
+    } else if (strcmp(word, "binc") == 0) {
+      words.increment[BLACK] = read_milliseconds(&cursor);
+    } else if (strcmp(word, "movetime") == 0) {
+      words.move_time = read_milliseconds(&cursor);
+    } else if (strcmp(word, "depth") == 0) {
+      words.depth = atoi(next_argument(&cursor));
+    } else if (strcmp(word, "mate") == 0) {
+      words.mate = atoi(next_argument(&cursor));
+    } else if (strcmp(word, "movestogo") == 0) {
+      words.moves_to_go = atoi(next_argument(&cursor));
+    } else if (strcmp(word, "nodes") == 0) {
+      words.nodes = parse_int64(next_argument(&cursor));
+    } else if (strcmp(word, "infinite") == 0) {
+      words.infinite = true;
+    } else if (strcmp(word, "ponder") == 0) {
+      words.ponder = true;
+    }
+    // "searchmoves" and its moves, like every other word, are skipped.
+  }
+}
+
+void set_limits(const go_words& words) {
+  search_limits_record& limits = search_limits;
+  if (words.depth >= 0) {
+    limits.has_depth_limit = true;
+    limits.depth_limit = words.depth;
+  } else if (words.mate >= 0) {
+    limits.has_depth_limit = true;
+    limits.depth_limit = 2 * words.mate - 1;
+  }
+  if (words.nodes > 0) {
+    limits.has_node_limit = true;
+    limits.node_limit = words.nodes > MIN_NODE_LIMIT ? words.nodes : MIN_NODE_LIMIT;
+  }
+  int side = protocol_board.side_to_move == BLACK ? BLACK : WHITE;
+  double time = words.time[side];
+  double increment = words.increment[side] < 0.0 ? 0.0 : words.increment[side];
+  int moves_to_go = words.moves_to_go;
+  if (moves_to_go < 1 || moves_to_go > DEFAULT_MOVES_TO_GO) moves_to_go = DEFAULT_MOVES_TO_GO;
+  time_emergency = 0.0;
+  if (words.move_time >= 0.0) {
+    limits.has_time_limit = true;
+    limits.time_target = 5.0 * words.move_time;
+    limits.time_max = words.move_time;
+    time_emergency = words.move_time;
+  } else if (words.has_time[side]) {
+    // A clock that has run below zero still limits the search: it counts as empty.
+    limits.has_time_limit = true;
+    time_allocate(time < 0.0 ? 0.0 : time, increment, moves_to_go);
+  }
+  if (words.infinite || words.ponder) limits.infinite = true;
+}
+
+}  // namespace
+
+void parse_go(char* line) {
+  go_words words;
+  read_go_words(line, words);
+  search_reset();
+  egtb_reset_counters();
+  egbb_reset_counters();
+  eval_read_weights();
+  set_limits(words);
+
+  search_running = true;
+  hold_bestmove = words.infinite || words.ponder;
+  bestmove_owed = false;
+  search_run();
+  search_refresh_stats();
+  search_running = false;
+  bestmove_owed = hold_bestmove;
+  if (!bestmove_owed) report_bestmove();
+}
+
+void report_bestmove() {
+  send_line("info time %.0f nodes %" PRId64 " nps %.0f cpuload %.0f",
+            search_stats.elapsed * 1000.0, search_total_nodes(), search_stats.nps,
+            search_stats.cpu_load * 1000.0);
+  trans_send_hashfull();
+  const best_line& line = best_lines[0];
+  if (!move_valid(line.move)) {
+    // No legal move: the protocol's null move.
+    send_line("bestmove 0000");
+    return;
+  }
+  char move[MOVE_TEXT_SIZE];
+  char ponder[MOVE_TEXT_SIZE];
+  move_text(line.move, move, sizeof move);
+  if (line.pv[0] == line.move && move_valid(line.pv[1]) &&
+      move_text(line.pv[1], ponder, sizeof ponder)) {
+    send_line("bestmove %s ponder %s", move, ponder);
+  } else {
+    send_line("bestmove %s", move);
+  }
+}
+
+void handle_go(char* line) {
+  // The clock of the move runs from now, whatever the initialisation costs.
+  go_received_wall = clock_wall();
+  engine_init_once();
+  parse_go(line);
+}
+
+void handle_stop() {
+  if (search_running) {
+    search_control.stop_requested = true;
+    hold_bestmove = false;
+  } else if (bestmove_owed) {
+    report_bestmove();
+    bestmove_owed = false;
+  }
+}
+
+void handle_ponderhit() {
+  if (search_running) {
+    search_limits.infinite = false;
+    hold_bestmove = false;
+  } else if (bestmove_owed) {
+    report_bestmove();
+    bestmove_owed = false;
+  }
+}
+
+void handle_ucinewgame() {
+  if (!engine_initialised || search_running || bestmove_owed) return;
+  trans_wipe();
+  pawn_table_clear();
+  material_table_clear();
+}
+
+void search_quit() {
+  if (search_running && option_int("Threads") > 1) {
+    search_control.stop_requested = true;
+    hold_bestmove = false;
+    threads_stop();
+  }
+  trans_release();
+}
