@@ -8,13 +8,26 @@ extern bool bestmove_owed;
 
 constexpr int INPUT_LINE_SIZE = 65536;
 constexpr int OUTPUT_LINE_SIZE = 4096;
+constexpr int MOVE_TEXT_SIZE = 256;
 
+// The name of the protocol log, written in the current directory when Log is on.
+constexpr const char* LOG_FILE_NAME = "quorvel.log";
+// Who made the engine: shown in the banner, "id author" and UCI_EngineAbout.
+constexpr const char* ENGINE_CREDIT = "the Quorvel developers";
+
+// The fixed start-up sequence up to the command loop.
+void engine_startup();
 [[noreturn]] void protocol_loop();
 void handle_command(const char* text);
 void poll_commands();
 void engine_init_once();
 void send_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Appends one line ("< text" for input, "> text" for output) to the log when Log is on.
+void log_line(char direction, const char* text);
 const char* version_text();
+// The version text built from a version constant and a compiler date ("Mmm dd yyyy"):
+// the constant itself, or the date as "dd/mm/yy" when the constant is empty.
+void version_format(const char* version, const char* build_date, char* buffer, int size);
 
 // Command handlers; each takes the whole line, which it may cut up.
 void parse_go(char* line);
@@ -22,3 +35,16 @@ void parse_debug(char* line);
 void handle_position(char* line);
 void handle_setoption(char* line);
 void report_bestmove();
+
+// A "debug" sub-command: its word, how many integer arguments follow it, and what
+// runs it. Tables of sub-commands end with a row whose word is null.
+constexpr int DEBUG_MAX_ARGUMENTS = 4;
+struct debug_command {
+  const char* word;
+  int argument_count;
+  void (*run)(const int* arguments);
+};
+// Walks the words after "debug" and runs every sub-command of the table it finds, with
+// the deferred initialisation done first; other words are skipped. A sub-command whose
+// numbers are missing is fatal.
+void debug_walk(char* line, const debug_command* table);

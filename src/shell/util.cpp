@@ -18,7 +18,7 @@ void fatal_error(const char* format, ...) {
 }
 
 void* my_malloc(size_t size) {
-  void* pointer = malloc(size);
+  void* pointer = malloc(size > 0 ? size : 1);  // a null result always means failure
   if (pointer == nullptr) fatal_error("my_malloc(): malloc(): %s\n", strerror(errno));
   return pointer;
 }
@@ -50,6 +50,20 @@ bool text_equal_nocase(const char* a, const char* b) {
 }
 
 const char* text_find_char(const char* text, int c) { return strchr(text, c); }
+
+char* text_next_word(char** cursor) {
+  char* start = *cursor;
+  while (*start == ' ') start++;
+  if (*start == '\0') {
+    *cursor = start;
+    return nullptr;
+  }
+  char* end = start;
+  while (*end != ' ' && *end != '\0') end++;
+  if (*end == ' ') *end++ = '\0';
+  *cursor = end;
+  return start;
+}
 
 void random_seed() { srand(static_cast<unsigned>(time(nullptr))); }
 

@@ -17,6 +17,9 @@ bool my_file_read_line(FILE* file, char* buffer, int size);
 bool text_is_empty(const char* text);
 bool text_equal_nocase(const char* a, const char* b);
 const char* text_find_char(const char* text, int c);
+// Splits a line at blanks: returns the next word, terminated in place, and moves the
+// cursor past it; null when no word is left.
+char* text_next_word(char** cursor);
 void random_seed();
 int random_below(int n);
 int64_t parse_int64(const char* text);

@@ -1,0 +1,150 @@
+// The bitbase bridge: loading the library, its directory and cache, and probes.
+#include "knowledge/bitbase.h"
+
+#include <atomic>
+#include <cstring>
+
+#include "knowledge/probe_men.h"
+#include "shell/options.h"
+#include "shell/platform.h"
+#include "shell/protocol.h"
+#include "shell/util.h"
+
+namespace {
+
+constexpr int DEFAULT_CACHE_SIZE = 4 << 20;
+constexpr int BITBASE_MEN = 5;
+// Men besides the two kings that a probe can pass.
+constexpr int PROBE_MEN = 3;
+
+struct egbb_bridge {
+  void* handle;
+  bool loaded;
+  bool ready;
+  int cache_size;
+  int men;
+  char path[EGBB_PATH_SIZE];
+  egbb_load_function load;
+  egbb_probe_function probe;
+};
+
+egbb_bridge egbb = {nullptr, false, false, DEFAULT_CACHE_SIZE, 0, {}, nullptr, nullptr};
+// Every search thread probes; a lost count under contention does no harm.
+std::atomic<int64_t> egbb_probes{0};
+std::atomic<int64_t> egbb_hits{0};
+
+// Library piece codes: king 1, queen 2, rook 3, bishop 4, knight 5, pawn 6; Black's
+// are 6 more.
+int egbb_piece_code(int piece, int colour) { return 6 - men_class(piece) + 6 * colour; }
+
+void egbb_forget_library() {
+  egbb.handle = nullptr;
+  egbb.loaded = false;
+  egbb.ready = false;
+  egbb.men = 0;
+  egbb.load = nullptr;
+  egbb.probe = nullptr;
+}
+
+void egbb_load_bitbases() {
+  egbb.load(egbb.path, egbb.cache_size, EGBB_LOAD_MODE);
+  egbb.ready = true;
+  egbb.men = BITBASE_MEN;
+}
+
+}  // namespace
+
+void egbb_load_library() {
+  egbb_unload();
+  egbb_forget_library();
+  egbb.cache_size = DEFAULT_CACHE_SIZE;
+  egbb.path[0] = '\0';
+  egbb_probes = 0;
+  egbb_hits = 0;
+  void* handle = library_load("egbb.dll");
+  if (handle == nullptr) {
+    send_line("info string egbb: LoadLibrary failed (x64-EXE, you need a 64-bit egbb.dll)");
+    return;
+  }
+  void* load = library_symbol(handle, "load_egbb_5men");
+  void* probe = library_symbol(handle, "probe_egbb_5men");
+  if (load == nullptr || probe == nullptr) {
+    // The dash is byte 0x96 of the Windows-1252 code page.
+    send_line("info string egbb: fehlende Symbole \x96 EGBB wird deaktiviert");
+    library_free(handle);
+    return;
+  }
+  egbb.handle = handle;
+  egbb.load = reinterpret_cast<egbb_load_function>(load);
+  egbb.probe = reinterpret_cast<egbb_probe_function>(probe);
+  egbb.loaded = true;
+  send_line("info string egbb library loaded");
+}
+
+void egbb_path(const char* text) {
+  if (!egbb.loaded || text_is_empty(text)) return;
+  size_t length = strlen(text);
+  if (length > EGBB_PATH_SIZE - 2) fatal_error("egbb_path(): String to long\n");
+  if (text_equal_nocase(text, "<empty>")) return;
+  strcpy(egbb.path, text);
+  char last = text[length - 1];
+  if (last != '/' && last != '\\') {
+    egbb.path[length] = strchr(text, '\\') != nullptr ? '\\' : '/';
+    egbb.path[length + 1] = '\0';
+  }
+  egbb_load_bitbases();
+}
+
+void egbb_set_cache(int megabytes) {
+  if (!egbb.loaded) return;
+  egbb.cache_size = men_cache_megabytes(megabytes) << 20;
+  if (egbb.ready) egbb_load_bitbases();
+}
+
+bool egbb_probe(const board& b, int& value) {
+  if (!option_is_on("EGBB") || !egbb.loaded || !egbb.ready) return false;
+  egbb_probes.fetch_add(1, std::memory_order_relaxed);
+  int pieces[PROBE_MEN] = {};
+  int squares[PROBE_MEN] = {};
+  int count = 0;
+  for (int colour = WHITE; colour <= BLACK; colour++) {
+    // Pieces besides the king first, then pawns.
+    for (int list = 0; list < 2; list++) {
+      const int* men = list == 0 ? &b.piece_squares[colour][1] : b.pawn_squares[colour];
+      int size = list == 0 ? 31 : 16;
+      for (int i = 0; i < size && men[i] != 0; i++) {
+        if (count == PROBE_MEN) return false;  // beyond what the bitbases cover
+        pieces[count] = egbb_piece_code(b.piece_at[men[i]], colour);
+        squares[count] = men_square64(men[i]);
+        count++;
+      }
+    }
+  }
+  int score = egbb.probe(b.side_to_move, men_square64(b.piece_squares[WHITE][0]),
+                         men_square64(b.piece_squares[BLACK][0]), pieces[0], squares[0],
+                         pieces[1], squares[1], pieces[2], squares[2]);
+  value = score;
+  if (score == EGBB_NO_VALUE) return false;
+  egbb_hits.fetch_add(1, std::memory_order_relaxed);
+  return true;
+}
+
+void egbb_reset_counters() {
+  if (!egbb.loaded) return;
+  egbb_probes = 0;
+  egbb_hits = 0;
+}
+
+int64_t egbb_hit_count() { return egbb.loaded ? egbb_hits.load(std::memory_order_relaxed) : 0; }
+
+int64_t egbb_probe_count() {
+  return egbb.loaded ? egbb_probes.load(std::memory_order_relaxed) : 0;
+}
+
+int egbb_men() { return egbb.men; }
+
+void egbb_unload() {
+  if (!egbb.loaded) return;
+  library_free(egbb.handle);
+  egbb_forget_library();
+}

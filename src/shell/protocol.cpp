@@ -1,0 +1,128 @@
+// The command loop: one line at a time, dispatched through the command table.
+#include "shell/protocol.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "knowledge/bitbase.h"
+#include "knowledge/tablebase.h"
+#include "shell/options.h"
+#include "shell/util.h"
+
+bool engine_initialised = false;
+bool search_running = false;
+bool hold_bestmove = false;
+bool bestmove_owed = false;
+
+namespace {
+
+// When a command may act at all; finer conditions live in the handlers.
+enum command_when {
+  ANY_TIME,       // even while a search runs or a best move is owed
+  NOT_SEARCHING,  // not while a search runs
+  IDLE,           // neither while a search runs nor while a best move is owed
+};
+
+struct command_row {
+  const char* text;
+  bool prefix;  // the line begins with the text (blank included), else equals it
+  command_when when;
+  void (*run)(char* line);
+};
+
+void command_debug(char* line) { parse_debug(line); }
+
+void command_isready(char*) {
+  if (!search_running && !bestmove_owed) engine_init_once();
+  send_line("readyok");
+}
+
+[[noreturn]] void command_quit(char*) {
+  // A running multi-threaded search is stopped and its helpers waited for first;
+  // the transposition table is freed and the helper threads ended with the libraries.
+  egtb_unload();
+  egbb_unload();
+  exit(0);
+}
+
+void command_setoption(char* line) { handle_setoption(line); }
+
+void command_uci(char*) {
+  send_line("id name Quorvel %s", version_text());
+  send_line("id author %s", ENGINE_CREDIT);
+  options_declare();
+  send_line("uciok");
+}
+
+// Tested in this order; the first row that matches decides. Still to come with their
+// subsystems: "go " (IDLE) after "debug ", "ponderhit" after "isready", "position "
+// (IDLE) before "quit", "stop" after "setoption ", "ucinewgame" after "uci".
+const command_row command_table[] = {
+    {"debug ", true, NOT_SEARCHING, command_debug},
+    {"isready", false, ANY_TIME, command_isready},
+    {"quit", false, ANY_TIME, command_quit},
+    {"setoption ", true, IDLE, command_setoption},
+    {"uci", false, ANY_TIME, command_uci},
+    {nullptr, false, ANY_TIME, nullptr},
+};
+
+bool command_matches(const command_row& row, const char* line) {
+  if (row.prefix) return strncmp(line, row.text, strlen(row.text)) == 0;
+  return strcmp(line, row.text) == 0;
+}
+
+bool command_allowed(command_when when) {
+  switch (when) {
+    case ANY_TIME:
+      return true;
+    case NOT_SEARCHING:
+      return !search_running;
+    case IDLE:
+      return !search_running && !bestmove_owed;
+  }
+  return false;
+}
+
+void command_dispatch(char* line) {
+  for (const command_row* row = command_table; row->text != nullptr; row++) {
+    if (!command_matches(*row, line)) continue;
+    if (command_allowed(row->when)) row->run(line);
+    return;
+  }
+}
+
+}  // namespace
+
+void handle_command(const char* text) {
+  // Its own buffer per call: the search re-enters here to read "stop" while the
+  // line of its "go" is still in use.
+  char line[INPUT_LINE_SIZE];
+  if (text != nullptr) {
+    strncpy(line, text, INPUT_LINE_SIZE - 1);
+    line[INPUT_LINE_SIZE - 1] = '\0';
+    if (char* feed = strchr(line, '\n')) *feed = '\0';
+  } else if (!my_file_read_line(stdin, line, INPUT_LINE_SIZE)) {
+    exit(0);  // end of input
+  }
+  log_line('<', line);
+  command_dispatch(line);
+}
+
+void protocol_loop() {
+  engine_initialised = false;
+  search_running = false;
+  hold_bestmove = false;
+  bestmove_owed = false;
+  // Before the first command: the search records are cleared, the protocol board is
+  // set to START_FEN and the helper threads are started.
+  for (;;) handle_command(nullptr);
+}
+
+void engine_init_once() {
+  if (engine_initialised) return;
+  engine_initialised = true;
+  // In this order before the tablebase cache: the book (when OwnBook is on), the
+  // transposition table from Hash, the pawn table with "Pawn Structure", the material
+  // table and piece values, the piece-square tables, the evaluation weights.
+  egtb_set_cache(option_int("NalimovCache"));
+}

@@ -1,0 +1,25 @@
+// The start-up sequence: every step completes before the next begins.
+#include <cstdio>
+
+#include "knowledge/bitbase.h"
+#include "knowledge/tablebase.h"
+#include "shell/options.h"
+#include "shell/protocol.h"
+#include "shell/util.h"
+
+void engine_startup() {
+  // Unbuffered both ways: input polling must see lines that stdio has not read yet,
+  // and every line reaches the interface as soon as it is written.
+  setvbuf(stdin, nullptr, _IONBF, 0);
+  setvbuf(stdout, nullptr, _IONBF, 0);
+  random_seed();
+  // The banner goes straight out, never to the log.
+  printf("Quorvel %s UCI by %s\n", version_text(), ENGINE_CREDIT);
+  options_init();
+  option_set_select(0);
+  // The constant tables come here, in this order: squares, pieces, pawn-structure
+  // masks, piece values, distances, attack tables, castle masks; then the 64-bit
+  // check, the castle keys, the empty transposition table and the closed book.
+  egtb_load_library();
+  egbb_load_library();
+}
