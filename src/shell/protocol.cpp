@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "eval/evaluate.h"
+#include "eval/material.h"
+#include "eval/pawns.h"
+#include "eval/pst.h"
 #include "knowledge/bitbase.h"
 #include "knowledge/tablebase.h"
 #include "shell/options.h"
@@ -47,6 +51,12 @@ void command_isready(char*) {
 
 void command_setoption(char* line) { handle_setoption(line); }
 
+void command_ucinewgame(char*) {
+  if (!engine_initialised) return;
+  pawn_table_clear();
+  material_table_clear();
+}
+
 void command_uci(char*) {
   send_line("id name Quorvel %s", version_text());
   send_line("id author %s", ENGINE_CREDIT);
@@ -56,13 +66,15 @@ void command_uci(char*) {
 
 // Tested in this order; the first row that matches decides. Still to come with their
 // subsystems: "go " (IDLE) after "debug ", "ponderhit" after "isready", "position "
-// (IDLE) before "quit", "stop" after "setoption ", "ucinewgame" after "uci".
+// (IDLE) before "quit", "stop" after "setoption "; "ucinewgame" also clears the
+// transposition table.
 const command_row command_table[] = {
     {"debug ", true, NOT_SEARCHING, command_debug},
     {"isready", false, ANY_TIME, command_isready},
     {"quit", false, ANY_TIME, command_quit},
     {"setoption ", true, IDLE, command_setoption},
     {"uci", false, ANY_TIME, command_uci},
+    {"ucinewgame", false, IDLE, command_ucinewgame},
     {nullptr, false, ANY_TIME, nullptr},
 };
 
@@ -121,8 +133,11 @@ void protocol_loop() {
 void engine_init_once() {
   if (engine_initialised) return;
   engine_initialised = true;
-  // In this order before the tablebase cache: the book (when OwnBook is on), the
-  // transposition table from Hash, the pawn table with "Pawn Structure", the material
-  // table and piece values, the piece-square tables, the evaluation weights.
+  // In this order before the pawn table: the book (when OwnBook is on), the
+  // transposition table from Hash.
+  pawn_table_init();
+  material_table_init();
+  pst_build();
+  evaluation_init();
   egtb_set_cache(option_int("NalimovCache"));
 }
