@@ -2,14 +2,19 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/board.h"
+#include "eval/evaluate.h"
 #include "shell/protocol.h"
 #include "shell/util.h"
 
 namespace {
 
+void debug_eval(const int*) { eval_trace(protocol_board); }
+
 // Sub-commands join this table as their subsystems arrive ("perft" with a depth,
 // "bench" with a number, "match" with four numbers).
 const debug_command debug_commands[] = {
+    {"eval", 0, debug_eval},
     {nullptr, 0, nullptr},
 };
 

@@ -1,6 +1,9 @@
 // "setoption": storing the value and what a changed option sets in motion.
 #include <cstring>
 
+#include "eval/material.h"
+#include "eval/pawns.h"
+#include "eval/pst.h"
 #include "knowledge/bitbase.h"
 #include "knowledge/tablebase.h"
 #include "shell/options.h"
@@ -18,15 +21,39 @@ void effect_nalimov_path(const char* value) { tb_path(value); }
 void effect_nalimov_cache(const char*) { egtb_set_cache(option_int("NalimovCache")); }
 void effect_egbb_path(const char* value) { egbb_path(value); }
 void effect_egbb_cache(const char*) { egbb_set_cache(option_int("EgbbCache")); }
+void effect_pawn_structure(const char*) {
+  pawn_set_weight(option_int("Pawn Structure"));
+  pst_build();
+}
+// The evaluation reads these weights at the next "go"; the tables use them now.
+void effect_activity_weight(const char*) { pst_build(); }
+void effect_material(const char*) { material_set_weight(option_int("Material")); }
+void effect_pawn(const char*) { material_set_piece_weight(option_int("Pawn"), 0); }
+void effect_knight(const char*) { material_set_piece_weight(option_int("Knight"), 1); }
+void effect_bishop(const char*) { material_set_piece_weight(option_int("Bishop"), 2); }
+void effect_rook(const char*) { material_set_piece_weight(option_int("Rook"), 3); }
+void effect_queen(const char*) { material_set_piece_weight(option_int("Queen"), 4); }
+void effect_bishop_pair(const char*) { material_set_piece_weight(option_int("Bishop Pair"), 5); }
 
 // Looked up by name, case-insensitively, first match. Still to come with their
-// subsystems: Hash (reallocate once initialised), Pawn Structure, Piece Activity, King
-// Safety, Pawn Activity, Material, Pawn, Knight, Bishop, Rook, Queen, Bishop Pair.
+// subsystems: Hash (reallocate once initialised); Piece Activity, King Safety and Pawn
+// Activity also clear the transposition table.
 const option_effect option_effects[] = {
     {"NalimovPath", effect_nalimov_path},
     {"NalimovCache", effect_nalimov_cache},
     {"EgbbPath", effect_egbb_path},
     {"EgbbCache", effect_egbb_cache},
+    {"Pawn Structure", effect_pawn_structure},
+    {"Piece Activity", effect_activity_weight},
+    {"King Safety", effect_activity_weight},
+    {"Pawn Activity", effect_activity_weight},
+    {"Material", effect_material},
+    {"Pawn", effect_pawn},
+    {"Knight", effect_knight},
+    {"Bishop", effect_bishop},
+    {"Rook", effect_rook},
+    {"Queen", effect_queen},
+    {"Bishop Pair", effect_bishop_pair},
     {nullptr, nullptr},
 };
 

@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "eval/evaluate.h"
+#include "eval/material.h"
+#include "eval/pawns.h"
+#include "eval/pst.h"
 #include "knowledge/bitbase.h"
 #include "knowledge/tablebase.h"
 #include "search/threads.h"
@@ -73,7 +77,7 @@ const command_row command_table[] = {
     {"setoption ", true, IDLE, command_setoption},
     {"stop", false, ANY_TIME, command_stop},
     {"uci", false, ANY_TIME, command_uci},
-    {"ucinewgame", false, ANY_TIME, command_ucinewgame},
+    {"ucinewgame", false, IDLE, command_ucinewgame},
     {nullptr, false, ANY_TIME, nullptr},
 };
 
@@ -132,8 +136,11 @@ void protocol_loop() {
 void engine_init_once() {
   if (engine_initialised) return;
   engine_initialised = true;
-  // In this order before the tablebase cache: the book (when OwnBook is on), the
-  // transposition table from Hash, the pawn table with "Pawn Structure", the material
-  // table and piece values, the piece-square tables, the evaluation weights.
+  // In this order before the pawn table: the book (when OwnBook is on), the
+  // transposition table from Hash.
+  pawn_table_init();
+  material_table_init();
+  pst_build();
+  evaluation_init();
   egtb_set_cache(option_int("NalimovCache"));
 }
