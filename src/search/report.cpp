@@ -23,14 +23,16 @@ int multipv_count() {
   return count;
 }
 
+// The time rules; each may end the search, so together they are one test.
 bool time_limit_reached() {
   const search_limits_record& limits = search_limits;
   const search_control_record& control = search_control;
   double elapsed = search_stats.elapsed;
   if (elapsed >= limits.time_max) return true;
-  if (elapsed >= limits.time_extended) return control.root_unstable;
-  return elapsed >= limits.time_target && !control.value_dropped && !control.value_dropped_before &&
-         !control.root_unstable && control.current_move_number == 0;
+  if (elapsed >= limits.time_extended && control.root_unstable) return true;
+  return elapsed >= limits.time_target && !control.value_dropped &&
+         !control.value_dropped_before && !control.root_unstable &&
+         control.current_move_number == 0;
 }
 
 void apply_limits() {
