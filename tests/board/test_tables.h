@@ -1,6 +1,7 @@
 // Builds the engine's constant tables once, in start-up order, for unit tests.
 #pragma once
 
+#include "board/attacks.h"
 #include "board/keys.h"
 #include "board/squares.h"
 #include "eval/pst.h"
@@ -17,6 +18,7 @@ inline void test_tables_init() {
   pieces_init();
   piece_values_init();
   distance_init();
+  attack_tables_init();
   check_64bit();
   castle_keys_init();
   pst_build();
