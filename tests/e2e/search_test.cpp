@@ -1,0 +1,428 @@
+// Searches as an interface drives them: "go" with its limits, the info lines and
+// "bestmove", "stop", "ponderhit", "isready" and "quit" while a search runs, and
+// whole games between two engine processes, every move checked by the engine's own
+// move generator in this process.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "board/attacks.h"
+#include "board/board.h"
+#include "board/keys.h"
+#include "board/legality.h"
+#include "board/make_move.h"
+#include "board/move.h"
+#include "e2e/engine_process.h"
+#include "eval/values.h"
+#include "shell/options.h"
+
+namespace {
+
+double now_seconds() {
+  using clock = std::chrono::steady_clock;
+  return std::chrono::duration<double>(clock::now().time_since_epoch()).count();
+}
+
+void move_tables_init() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  options_init();
+  option_set_select(0);
+  squares_init();
+  pieces_init();
+  piece_values_init();
+  distance_init();
+  attack_tables_init();
+  castle_masks_init();
+  check_64bit();
+  castle_keys_init();
+}
+
+std::vector<std::string> words_of(const std::string& line) {
+  std::istringstream stream(line);
+  std::vector<std::string> words;
+  for (std::string word; stream >> word;) words.push_back(word);
+  return words;
+}
+
+bool starts_with(const std::string& line, const std::string& prefix) {
+  return line.compare(0, prefix.size(), prefix) == 0;
+}
+
+// The word after `key` in an info line, or "" when there is none.
+std::string field(const std::string& line, const std::string& key) {
+  std::vector<std::string> words = words_of(line);
+  for (size_t i = 0; i + 1 < words.size(); i++) {
+    if (words[i] == key) return words[i + 1];
+  }
+  return "";
+}
+
+// Plays coordinate moves on a board; false at the first that is not legal.
+bool play_legal(board& b, const std::string& text) {
+  int move = move_parse(text.c_str(), b);
+  move_list legal;
+  list_legal(legal, b);
+  if (move == NO_MOVE || !list_contains(legal, move)) return false;
+  undo_state undo;
+  make_move(b, move, undo);
+  return true;
+}
+
+class search_e2e : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    move_tables_init();
+    directory = temp_directory_make();
+    ASSERT_FALSE(directory.empty());
+  }
+  void TearDown() override {
+    engine_kill(engine);
+    engine_kill(second);
+    temp_directory_remove(directory);
+  }
+
+  void start(engine_process& e) {
+    ASSERT_TRUE(engine_start(e, directory));
+    send(e, "uci");
+    ASSERT_TRUE(engine_wait_for(e, "uciok"));
+    send(e, "setoption name OwnBook value false");
+    send(e, "setoption name Hash value 16");
+    send(e, "isready");
+    ASSERT_TRUE(engine_wait_for(e, "readyok"));
+  }
+  void send(engine_process& e, const std::string& line) { ASSERT_TRUE(engine_send(e, line)); }
+
+  // Reads until "bestmove"; the lines read go to *lines. The time it took is returned,
+  // or a negative value on a timeout.
+  double wait_bestmove(engine_process& e, std::vector<std::string>* lines = nullptr,
+                       double timeout = ENGINE_TIMEOUT) {
+    double start = now_seconds();
+    size_t first = e.next_line;
+    std::string found;
+    if (!engine_wait_for(e, "bestmove", &found, timeout)) return -1.0;
+    if (lines != nullptr) *lines = engine_lines_since(e, first);
+    return now_seconds() - start;
+  }
+  // Lines that arrive within `seconds`; none of them may be "bestmove".
+  void expect_no_bestmove_for(engine_process& e, double seconds) {
+    double end = now_seconds() + seconds;
+    std::string line;
+    while (now_seconds() < end) {
+      if (!engine_read_line(e, line, end - now_seconds())) break;
+      EXPECT_FALSE(starts_with(line, "bestmove")) << line;
+    }
+  }
+  // The search's lines from "go" to "bestmove".
+  std::vector<std::string> search(engine_process& e, const std::string& position,
+                                  const std::string& go) {
+    send(e, position);
+    send(e, go);
+    std::vector<std::string> lines;
+    EXPECT_GE(wait_bestmove(e, &lines), 0.0) << position << " / " << go;
+    return lines;
+  }
+
+  std::string directory;
+  engine_process engine;
+  engine_process second;
+};
+
+// The last "info multipv 1" line of a transcript.
+std::string last_pv_line(const std::vector<std::string>& lines) {
+  std::string last;
+  for (const std::string& line : lines) {
+    if (starts_with(line, "info multipv 1 ")) last = line;
+  }
+  return last;
+}
+
+std::string score_of(const std::string& pv_line) {
+  std::vector<std::string> words = words_of(pv_line);
+  for (size_t i = 0; i + 2 < words.size(); i++) {
+    if (words[i] == "score") return words[i + 1] + " " + words[i + 2];
+  }
+  return "";
+}
+
+TEST_F(search_e2e, GoDepthReportsEachIterationAndALegalBestMoveWithPonder) {
+  start(engine);
+  std::vector<std::string> lines =
+      search(engine, "position startpos moves e2e4 c7c5 g1f3", "go depth 6");
+  for (int depth = 1; depth <= 6; depth++) {
+    bool started = false;
+    bool finished = false;
+    for (const std::string& line : lines) {
+      started |= line == "info depth " + std::to_string(depth);
+      finished |= starts_with(line, "info depth " + std::to_string(depth) + " seldepth ");
+    }
+    EXPECT_TRUE(started && finished) << depth;
+  }
+  std::string pv_line = last_pv_line(lines);
+  ASSERT_FALSE(pv_line.empty());
+  EXPECT_EQ(field(pv_line, "depth"), "6");
+  EXPECT_TRUE(starts_with(score_of(pv_line), "cp ")) << pv_line;
+
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_TRUE(starts_with(lines[lines.size() - 3], "info time ")) << lines[lines.size() - 3];
+  EXPECT_TRUE(starts_with(lines[lines.size() - 2], "info hashfull ")) << lines[lines.size() - 2];
+  std::vector<std::string> answer = words_of(lines.back());
+  ASSERT_EQ(answer.size(), 4u) << lines.back();
+  EXPECT_EQ(answer[2], "ponder");
+  // The best move and the ponder move begin the reported principal variation.
+  std::vector<std::string> pv_words = words_of(pv_line.substr(pv_line.find(" pv ") + 4));
+  ASSERT_GE(pv_words.size(), 2u);
+  EXPECT_EQ(answer[1], pv_words[0]);
+  EXPECT_EQ(answer[3], pv_words[1]);
+  board b;
+  board_from_fen(b, START_FEN);
+  for (const char* move : {"e2e4", "c7c5", "g1f3"}) ASSERT_TRUE(play_legal(b, move));
+  EXPECT_TRUE(play_legal(b, answer[1]));
+  EXPECT_TRUE(play_legal(b, answer[3]));
+}
+
+TEST_F(search_e2e, FixedDepthSearchGivesTheSameLinesInEveryProcess) {
+  start(engine);
+  start(second);
+  const std::string position =
+      "position fen r1bq1rk1/pp2ppbp/2np1np1/8/3NP3/2N1BP2/PPPQ2PP/R3KB1R w KQ - 3 9";
+  std::vector<std::string> runs[2] = {search(engine, position, "go depth 8"),
+                                      search(second, position, "go depth 8")};
+  std::vector<std::string> summaries[2];
+  for (int run = 0; run < 2; run++) {
+    for (const std::string& line : runs[run]) {
+      if (starts_with(line, "info depth ") && !field(line, "nodes").empty()) {
+        summaries[run].push_back(field(line, "depth") + " " + field(line, "seldepth") + " " +
+                                 field(line, "nodes"));
+      }
+      if (starts_with(line, "info multipv ")) {
+        summaries[run].push_back(score_of(line) + " " + field(line, "nodes") + " " +
+                                 line.substr(line.find(" pv ")));
+      }
+    }
+    summaries[run].push_back(runs[run].back());
+  }
+  EXPECT_GT(summaries[0].size(), 8u);
+  EXPECT_EQ(summaries[0], summaries[1]);
+}
+
+TEST_F(search_e2e, TimeLimitsEndTheSearchInTime) {
+  struct timed_case {
+    const char* go;
+    double at_least;
+    double at_most;  // the clock the move has to fit in
+  };
+  const timed_case cases[] = {
+      {"go movetime 300", 0.25, 3.0},
+      {"go wtime 1000 btime 1000 winc 10 binc 10", 0.0, 1.0},
+      {"go wtime 500 btime 500", 0.0, 0.5},
+      {"go wtime 10000 btime 10000 winc 100 binc 100", 0.0, 10.0},
+      {"go wtime 2000 btime 2000 movestogo 1", 0.0, 2.0},
+  };
+  start(engine);
+  for (const timed_case& c : cases) {
+    send(engine, "position startpos moves d2d4 g8f6 c2c4 e7e6 b1c3 f8b4");
+    send(engine, c.go);
+    double seconds = wait_bestmove(engine);
+    EXPECT_GE(seconds, c.at_least) << c.go;
+    EXPECT_LT(seconds, c.at_most) << c.go;
+  }
+}
+
+TEST_F(search_e2e, InfiniteAndPonderHoldTheBestMoveUntilStopOrPonderhit) {
+  start(engine);
+  send(engine, "position startpos");
+  send(engine, "go infinite");
+  expect_no_bestmove_for(engine, 1.0);
+  send(engine, "isready");
+  std::string line;
+  ASSERT_TRUE(engine_wait_for(engine, "readyok", &line, 5.0));  // answered during the search
+  send(engine, "stop");
+  EXPECT_GE(wait_bestmove(engine, nullptr, 5.0), 0.0);
+
+  // A single legal move is answered too, but only when "stop" comes.
+  send(engine, "position fen k7/8/8/8/8/8/8/1R5K b - - 0 1");
+  send(engine, "go infinite");
+  expect_no_bestmove_for(engine, 0.5);
+  send(engine, "stop");
+  ASSERT_TRUE(engine_wait_for(engine, "bestmove", &line, 5.0));
+  EXPECT_EQ(line, "bestmove a8a7");
+
+  // A search that ends by itself owes its answer: isready is answered, go ignored.
+  send(engine, "position fen rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3");
+  send(engine, "go infinite");
+  expect_no_bestmove_for(engine, 0.5);
+  send(engine, "go depth 1");
+  send(engine, "isready");
+  ASSERT_TRUE(engine_wait_for(engine, "readyok", &line, 5.0));
+  send(engine, "stop");
+  ASSERT_TRUE(engine_wait_for(engine, "bestmove", &line, 5.0));
+  EXPECT_EQ(line, "bestmove 0000");
+  expect_no_bestmove_for(engine, 0.3);
+
+  // Pondering turns into a timed search at "ponderhit".
+  send(engine, "position startpos moves e2e4");
+  send(engine, "go ponder wtime 3000 btime 3000");
+  expect_no_bestmove_for(engine, 0.7);
+  send(engine, "ponderhit");
+  double seconds = wait_bestmove(engine, nullptr, 5.0);
+  EXPECT_GE(seconds, 0.0);
+  EXPECT_LT(seconds, 2.3);  // inside what was left of the clock
+}
+
+TEST_F(search_e2e, QuitDuringASearchEndsTheProcessAtOnce) {
+  start(engine);
+  send(engine, "position startpos");
+  send(engine, "go infinite");
+  expect_no_bestmove_for(engine, 0.3);
+  double start_time = now_seconds();
+  send(engine, "quit");
+  EXPECT_EQ(engine_wait_exit(engine, 5.0), 0);
+  EXPECT_LT(now_seconds() - start_time, 2.0);
+}
+
+TEST_F(search_e2e, MultiPvReportsTheBestThreeMovesOfEachIteration) {
+  start(engine);
+  send(engine, "setoption name MultiPV value 3");
+  std::vector<std::string> lines = search(
+      engine, "position startpos moves e2e4 e7e5 g1f3 b8c6 f1b5 a7a6", "go depth 5");
+  std::vector<std::string> first_moves;
+  int previous_score = SCORE_MATE;
+  for (int number = 1; number <= 3; number++) {
+    std::string last;
+    for (const std::string& line : lines) {
+      if (starts_with(line, "info multipv " + std::to_string(number) + " depth 5 ")) last = line;
+    }
+    ASSERT_FALSE(last.empty()) << number;
+    EXPECT_EQ(last.find("bound"), std::string::npos) << last;
+    int score = atoi(field(last, "cp").c_str());
+    EXPECT_LE(score, previous_score) << last;
+    previous_score = score;
+    first_moves.push_back(field(last, "pv"));
+  }
+  EXPECT_NE(first_moves[0], first_moves[1]);
+  EXPECT_NE(first_moves[1], first_moves[2]);
+  EXPECT_NE(first_moves[0], first_moves[2]);
+  EXPECT_EQ(words_of(lines.back())[1], first_moves[0]);
+}
+
+TEST_F(search_e2e, NodeLimitEndsTheSearch) {
+  start(engine);
+  std::vector<std::string> lines = search(engine, "position startpos", "go nodes 20000");
+  std::string totals;
+  for (const std::string& line : lines) {
+    if (starts_with(line, "info time ") && field(line, "tbhits").empty()) totals = line;
+  }
+  ASSERT_FALSE(totals.empty());
+  long long nodes = atoll(field(totals, "nodes").c_str());
+  EXPECT_GE(nodes, 20000);
+  EXPECT_LE(nodes, 40000);  // checked at every poll, 10000 nodes apart
+}
+
+TEST_F(search_e2e, MatesDrawsAndPositionsWithoutMoves) {
+  struct score_case {
+    const char* contempt;
+    const char* position;
+    const char* go;
+    const char* score;  // of the last principal-variation line, or of the single info line
+    const char* moves;  // acceptable best moves, blank-separated
+  };
+  const score_case cases[] = {
+      {"0", "position fen r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4",
+       "go mate 1", "mate 1", "h5f7"},
+      {"0", "position fen kbK5/pp6/1P6/8/8/8/8/R7 w - - 0 1", "go mate 2", "mate 2",
+       "a1a6 a1a7"},
+      {"0", "position fen 7k/8/6K1/8/8/8/8/R7 b - - 0 1", "go depth 5", "mate -1", "h8g8"},
+      // Repeating the position is worth the contempt to the side that moves into it.
+      {"-500", "position startpos moves g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1", "go depth 4",
+       "cp 500", "f6g8"},
+      // Every move completes fifty moves without capture or pawn move.
+      {"50", "position fen k7/8/8/8/8/8/8/K6R w - - 99 80", "go depth 4", "cp -50", ""},
+      {"0", "position fen rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3",
+       "go depth 3", "mate 0", "0000"},
+      {"0", "position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "go depth 3", "cp 0", "0000"},
+  };
+  start(engine);
+  for (const score_case& c : cases) {
+    send(engine, std::string("setoption name Contempt Factor value ") + c.contempt);
+    std::vector<std::string> lines = search(engine, c.position, c.go);
+    std::string info = last_pv_line(lines);
+    if (info.empty()) {
+      for (const std::string& line : lines) {
+        if (starts_with(line, "info depth 0 score ")) info = line;
+      }
+    }
+    EXPECT_EQ(score_of(info), c.score) << c.position << " / " << info;
+    std::string best = words_of(lines.back())[1];
+    if (c.moves[0] != '\0') {
+      std::vector<std::string> accepted = words_of(c.moves);
+      EXPECT_NE(std::find(accepted.begin(), accepted.end(), best), accepted.end())
+          << c.position << " / " << best;
+    }
+  }
+}
+
+// Plays a game between the two engines; every answer must be a legal move, and with
+// a clock, arrive before the mover's clock runs out.
+void play_game(engine_process* engines[2], const std::string& limits,
+               double start_clock, double increment, int ply_cap) {
+  board b;
+  board_from_fen(b, START_FEN);
+  std::string moves;
+  double clock[2] = {start_clock, start_clock};
+  for (engine_process* e : {engines[0], engines[1]}) {
+    ASSERT_TRUE(engine_send(*e, "ucinewgame"));
+    ASSERT_TRUE(engine_send(*e, "isready"));
+    ASSERT_TRUE(engine_wait_for(*e, "readyok"));
+  }
+  for (int ply = 0; ply < ply_cap; ply++) {
+    move_list legal;
+    list_legal(legal, b);
+    if (legal.count == 0 || board_is_draw_by_rule(b)) return;
+    int side = b.side_to_move;
+    engine_process& e = *engines[ply % 2];
+    std::string go = "go " + limits;
+    if (start_clock > 0.0) {
+      auto ms = [](double seconds) { return std::to_string(static_cast<long>(seconds * 1000)); };
+      go = "go wtime " + ms(clock[WHITE]) + " btime " + ms(clock[BLACK]) + " winc " +
+           ms(increment) + " binc " + ms(increment);
+    }
+    ASSERT_TRUE(engine_send(e, "position startpos" + (moves.empty() ? "" : " moves" + moves)));
+    double sent = now_seconds();
+    ASSERT_TRUE(engine_send(e, go));
+    std::string answer;
+    ASSERT_TRUE(engine_wait_for(e, "bestmove", &answer)) << "ply " << ply;
+    double used = now_seconds() - sent;
+    if (start_clock > 0.0) {
+      clock[side] -= used;
+      ASSERT_GT(clock[side], 0.0) << "out of time at ply " << ply << " (" << used << " s)";
+      clock[side] += increment;
+    }
+    std::vector<std::string> words = words_of(answer);
+    ASSERT_GE(words.size(), 2u);
+    ASSERT_TRUE(play_legal(b, words[1])) << "illegal " << answer << " at ply " << ply;
+    moves += " " + words[1];
+  }
+}
+
+TEST_F(search_e2e, WholeGamesAtFixedDepthAndFastClocks) {
+  start(engine);
+  start(second);
+  engine_process* engines[2] = {&engine, &second};
+  play_game(engines, "depth 3", 0.0, 0.0, 200);
+  play_game(engines, "", 1.0, 0.01, 160);
+  play_game(engines, "", 10.0, 0.1, 24);
+  send(engine, "quit");
+  send(second, "quit");
+  EXPECT_EQ(engine_wait_exit(engine), 0);
+  EXPECT_EQ(engine_wait_exit(second), 0);
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+#include "search/driver.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "board/legality.h"
+#include "eval/values.h"
+#include "search/interior.h"
+#include "search/records.h"
+#include "search/root.h"
+#include "search_fixture.h"
+#include "shell/protocol.h"
+
+namespace {
+
+class driver : public search_test {};
+
+TEST_F(driver, TimeAllocation) {
+  struct time_case {
+    double time, increment;
+    int moves_to_go;
+    const char* ponder;
+    double target, max, extended;
+  };
+  const time_case cases[] = {
+      {10.0, 0.1, 30, "false", 0.38, 5.7, 2.85},
+      {10.0, 0.1, 30, "true", 0.475, 5.7, 2.85},
+      {60.0, 0.0, 30, "false", 56.0 / 30, 28.0, 14.0},
+      {0.5, 0.0, 30, "false", 0.0, 0.0, 0.0},  // the reserve is 0
+      {2.0, 0.0, 1, "true", 0.9, 0.9, 0.9},    // everything capped by the reserve
+      {1.0, 0.01, 30, "false", 0.0, 0.0, 0.0},
+  };
+  for (const time_case& c : cases) {
+    search_option("Ponder", c.ponder);
+    search_reset();
+    time_allocate(c.time, c.increment, c.moves_to_go);
+    EXPECT_NEAR(search_limits.time_target, c.target, 1e-9) << c.time << " " << c.ponder;
+    EXPECT_NEAR(search_limits.time_max, c.max, 1e-9) << c.time;
+    EXPECT_NEAR(search_limits.time_extended, c.extended, 1e-9) << c.time;
+  }
+}
+
+// Runs "go" on a copy of the line; the search runs to its end.
+void go(const char* fen, const std::string& line) {
+  board_from_fen(protocol_board, fen);
+  std::vector<char> text(line.begin(), line.end());
+  text.push_back('\0');
+  parse_go(text.data());
+}
+
+TEST_F(driver, GoWordsFillTheLimits) {
+  struct go_case {
+    const char* fen;
+    const char* line;
+    int depth_limit;
+    int64_t node_limit;  // 0: none
+    bool has_time;
+    double target, max;
+  };
+  const char* black = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1";
+  const go_case cases[] = {
+      {START_FEN, "go depth 1 movetime 2000", 1, 0, true, 10.0, 2.0},
+      {START_FEN, "go depth 1 wtime 10000 btime 500 winc 100 movestogo 0", 1, 0, true, 0.38, 5.7},
+      {black, "go depth 1 wtime 10000 btime 500", 1, 0, true, 0.0, 0.0},
+      {START_FEN, "go depth 1 wtime -300", 1, 0, true, 0.0, 0.0},
+      {START_FEN, "go depth 1 btime 10000", 1, 0, false, 0.0, 0.0},
+      {START_FEN, "go mate 2 depth 1", 1, 0, false, 0.0, 0.0},
+      {START_FEN, "go mate 2", 3, 0, false, 0.0, 0.0},
+      {START_FEN, "go depth 1 nodes 10", 1, 1000, false, 0.0, 0.0},
+      {START_FEN, "go depth 1 nodes 123456 searchmoves e2e4 d2d4", 1, 123456, false, 0.0, 0.0},
+  };
+  for (const go_case& c : cases) {
+    go(c.fen, c.line);
+    EXPECT_TRUE(search_limits.has_depth_limit) << c.line;
+    EXPECT_EQ(search_limits.depth_limit, c.depth_limit) << c.line;
+    EXPECT_EQ(search_limits.has_node_limit, c.node_limit != 0) << c.line;
+    if (c.node_limit != 0) EXPECT_EQ(search_limits.node_limit, c.node_limit) << c.line;
+    EXPECT_EQ(search_limits.has_time_limit, c.has_time) << c.line;
+    if (c.has_time) {
+      EXPECT_NEAR(search_limits.time_target, c.target, 1e-9) << c.line;
+      EXPECT_NEAR(search_limits.time_max, c.max, 1e-9) << c.line;
+    }
+    EXPECT_EQ(best_lines[0].depth, c.depth_limit) << c.line;
+    EXPECT_FALSE(search_running);
+    EXPECT_FALSE(bestmove_owed);
+  }
+}
+
+TEST_F(driver, FirstIterationGivesEveryRootMoveAnExactValue) {
+  search_to_depth("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3", 1);
+  ASSERT_GT(root_list.count, 20);
+  for (int i = 0; i < root_list.count; i++) {
+    EXPECT_GT(root_list.scores[i], -SCORE_MATE) << i;
+    if (i > 0) EXPECT_LE(root_list.scores[i], root_list.scores[i - 1]) << i;
+  }
+  EXPECT_EQ(best_lines[0].move, root_list.moves[0]);
+  EXPECT_EQ(best_lines[0].value, root_list.scores[0]);
+  EXPECT_EQ(best_lines[0].bound, 3);
+  EXPECT_EQ(best_lines[0].depth, 1);
+}
+
+TEST_F(driver, FindsMatesAndScoresThemByDistance) {
+  struct mate_case {
+    const char* fen;
+    int depth;
+    const char* move;
+    int value;
+  };
+  const mate_case cases[] = {
+      {"r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4", 3, "h5f7",
+       SCORE_MATE - 1},
+      // Ra6 or Rxa7+, then b7 mates.
+      {"kbK5/pp6/1P6/8/8/8/8/R7 w - - 0 1", 5, nullptr, SCORE_MATE - 3},
+      // Black is mated on the next move whatever it plays.
+      {"7k/8/6K1/8/8/8/8/R7 b - - 0 1", 4, "h8g8", -(SCORE_MATE - 2)},
+  };
+  for (const mate_case& c : cases) {
+    search_to_depth(c.fen, c.depth);
+    if (c.move != nullptr) EXPECT_EQ(text_of_move(best_lines[0].move), c.move) << c.fen;
+    EXPECT_EQ(best_lines[0].value, c.value) << c.fen;
+  }
+}
+
+TEST_F(driver, PositionsWithoutOrWithOneLegalMove) {
+  // Mated and stalemated: no move, nothing searched.
+  search_to_depth("rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3", 7);
+  EXPECT_EQ(root_list.count, 0);
+  EXPECT_EQ(best_lines[0].move, NO_MOVE);
+  search_to_depth("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 7);
+  EXPECT_EQ(best_lines[0].move, NO_MOVE);
+  // A single legal move is searched four plies deep, whatever the depth asked.
+  search_to_depth("k7/8/8/8/8/8/8/1R5K b - - 0 1", 12);
+  EXPECT_EQ(text_of_move(best_lines[0].move), "a8a7");
+  EXPECT_EQ(best_lines[0].depth, 4);
+  search_to_depth("k7/8/8/8/8/8/8/1R5K b - - 0 1", 1);
+  EXPECT_EQ(best_lines[0].depth, 4);
+}
+
+TEST_F(driver, FixedDepthSearchIsRepeatable) {
+  const char* fen = "r1bq1rk1/pp2ppbp/2np1np1/8/3NP3/2N1BP2/PPPQ2PP/R3KB1R w KQ - 3 9";
+  search_to_depth(fen, 6);
+  int move = best_lines[0].move;
+  int value = best_lines[0].value;
+  int64_t nodes = search_total_nodes();
+  search_to_depth(fen, 6);
+  EXPECT_EQ(best_lines[0].move, move);
+  EXPECT_EQ(best_lines[0].value, value);
+  EXPECT_EQ(search_total_nodes(), nodes);
+}
+
+TEST_F(driver, MultiPvGivesTheBestLinesExactValuesInOrder) {
+  search_option("MultiPV", "3");
+  search_to_depth("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3", 4);
+  for (int i = 0; i < 3; i++) {
+    EXPECT_EQ(best_lines[i].bound, 3) << i;
+    EXPECT_EQ(best_lines[i].depth, 4) << i;
+    if (i > 0) EXPECT_LE(best_lines[i].value, best_lines[i - 1].value) << i;
+    for (int j = 0; j < i; j++) EXPECT_NE(best_lines[i].move, best_lines[j].move);
+  }
+}
+
+}  // namespace
