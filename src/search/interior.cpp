@@ -14,6 +14,7 @@
 #include "eval/values.h"
 #include "knowledge/bitbase.h"
 #include "knowledge/tablebase.h"
+#include "search/driver.h"
 #include "search/ordering.h"
 #include "search/quiesce.h"
 #include "search/records.h"
@@ -56,6 +57,7 @@ void count_node(int height, uint16_t* pv, int thread) {
   if (thread == 0 && --search_control.poll_countdown <= 0) {
     search_control.poll_countdown += search_control.poll_interval;
     search_poll();
+    search_check_emergency();
   }
 }
 

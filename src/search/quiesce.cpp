@@ -10,6 +10,7 @@
 #include "eval/recognisers.h"
 #include "eval/values.h"
 #include "search/interior.h"
+#include "search/driver.h"
 #include "search/ordering.h"
 #include "search/records.h"
 #include "search/threads.h"
@@ -93,6 +94,7 @@ int search_quiescence(board& b, int alpha, int beta, int depth, int height, uint
   if (thread == 0 && --search_control.poll_countdown <= 0) {
     search_control.poll_countdown += search_control.poll_interval;
     search_poll();
+    search_check_emergency();
   }
   if (search_control.stop || (search_params.threads > 1 && thread_cutoff(thread))) {
     return search_params.draw_value;
