@@ -187,6 +187,9 @@ void board_from_fen(board& b, const char* text) {
 void board_init_list(board& b) {
   if (b.side_to_move != WHITE && b.side_to_move != BLACK) illegal_position();
   for (int& index : b.list_index) index = -1;
+  // Entries past the end of each list stay 0, so equal positions have equal records.
+  memset(b.piece_squares, 0, sizeof b.piece_squares);
+  memset(b.pawn_squares, 0, sizeof b.pawn_squares);
   b.total_men = 0;
   for (int& count : b.kind_count) count = 0;
   for (auto& files : b.pawn_rank_bits) {

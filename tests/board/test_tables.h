@@ -3,6 +3,7 @@
 
 #include "board/attacks.h"
 #include "board/keys.h"
+#include "board/make_move.h"
 #include "board/squares.h"
 #include "eval/pst.h"
 #include "eval/values.h"
@@ -19,6 +20,7 @@ inline void test_tables_init() {
   piece_values_init();
   distance_init();
   attack_tables_init();
+  castle_masks_init();
   check_64bit();
   castle_keys_init();
   pst_build();
