@@ -2,7 +2,14 @@
 #pragma once
 #include <cstdint>
 
+#include "board/squares.h"
+
 constexpr int KEY_HISTORY_SIZE = 4096;
+// Room kept free on the key history for the deepest search line (256 plies plus null moves).
+constexpr int SEARCH_HISTORY_RESERVE = 1024;
+// Every half-move clock above 100 rules the same way (a draw), so larger clocks are
+// held at 101; the key history then never needs more than 101 keys of the game.
+constexpr int FIFTY_CLOCK_CAP = 101;
 
 struct board {
   int piece_at[256];
@@ -48,3 +55,6 @@ int board_endgame_sum(const board& b);
 uint64_t key_position(const board& b);
 uint64_t key_pawns(const board& b);
 uint64_t key_material(const board& b);
+// For a game of any length: caps fifty_clock and, when the key history is filling up,
+// drops the keys older than fifty_clock plies, which no repetition can match.
+void board_trim_history(board& b);

@@ -1,0 +1,107 @@
+#include "board/move.h"
+
+#include "board/board.h"
+
+int move_promotion_piece(int move) {
+  static const int CLASS_BITS[4] = {KNIGHT_BIT, BISHOP_BIT, ROOK_BIT, QUEEN_BITS};
+  int colour = move_to64(move) >= 56 ? WHITE_FLAG : BLACK_FLAG;
+  return CLASS_BITS[(move >> 12) & 3] | colour;
+}
+
+int move_captured_piece(int move, const board& b) {
+  if (move_is_en_passant(move)) return b.piece_at[move_from(move)] ^ 15;
+  return b.piece_at[move_to(move)];
+}
+
+int move_order_key(int move) { return ((move * 4) & 0x3FFF) | ((move >> 12) & 3); }
+
+bool move_text(int move, char* buffer, int size) {
+  static const char PROMOTION_LETTERS[] = "nbrq";
+  if (size < 6) return false;
+  if (move == NO_MOVE || move == NULL_MOVE) {
+    buffer[0] = 'n', buffer[1] = 'u', buffer[2] = 'l', buffer[3] = 'l', buffer[4] = '\0';
+    return true;
+  }
+  square_text(move_from(move), buffer, 3);
+  square_text(move_to(move), buffer + 2, 3);
+  if (move_is_promotion(move)) {
+    buffer[4] = PROMOTION_LETTERS[(move >> 12) & 3];
+    buffer[5] = '\0';
+  }
+  return true;
+}
+
+int move_parse(const char* text, const board& b) {
+  for (int i = 0; i < 4; i++) {
+    if (text[i] == '\0') return NO_MOVE;
+  }
+  const char from_text[3] = {text[0], text[1], '\0'};
+  const char to_text[3] = {text[2], text[3], '\0'};
+  int from = square_parse(from_text);
+  int to = square_parse(to_text);
+  if (from == 0 || to == 0) return NO_MOVE;
+  int move = move_make(square_to_sq64[from], square_to_sq64[to]);
+  if (text[4] != '\0') {
+    switch (text[4]) {
+      case 'n': move |= MOVE_PROMOTION | 0x0000; break;
+      case 'b': move |= MOVE_PROMOTION | 0x1000; break;
+      case 'r': move |= MOVE_PROMOTION | 0x2000; break;
+      case 'q': move |= MOVE_PROMOTION | 0x3000; break;
+      default: return NO_MOVE;
+    }
+    if (text[5] != '\0') return NO_MOVE;
+  }
+  int piece = b.piece_at[from];
+  if ((piece & PAWN_BITS) != 0 && to == b.ep_target) {
+    move = (move & 0x0FFF) | MOVE_EN_PASSANT;
+  } else if ((piece & KING_BIT) != 0 && (to - from == 2 || to - from == -2)) {
+    move = (move & 0x0FFF) | MOVE_CASTLE;
+  }
+  return move;
+}
+
+void list_copy(move_list& destination, const move_list& source) {
+  destination.count = source.count;
+  for (int i = 0; i < source.count; i++) {
+    destination.moves[i] = source.moves[i];
+    destination.scores[i] = source.scores[i];
+  }
+}
+
+bool list_contains(const move_list& list, int move) {
+  for (int i = 0; i < list.count; i++) {
+    if (list.moves[i] == move) return true;
+  }
+  return false;
+}
+
+void list_keep_if(move_list& list, board& b, move_test test, bool keep) {
+  int kept = 0;
+  for (int i = 0; i < list.count; i++) {
+    int move = list.moves[i];
+    if (test(move, b) != keep) continue;
+    list.moves[kept] = list.moves[i];
+    list.scores[kept] = list.scores[i];
+    kept++;
+  }
+  list.count = kept;
+}
+
+void list_score_by_order(move_list& list) {
+  for (int i = 0; i < list.count; i++) list.scores[i] = static_cast<int16_t>(-move_order_key(list.moves[i]));
+}
+
+void list_sort(move_list& list) {
+  list.scores[list.count] = -32768;
+  for (int i = list.count - 2; i >= 0; i--) {
+    uint16_t move = list.moves[i];
+    int16_t score = list.scores[i];
+    int j = i;
+    for (; score < list.scores[j + 1]; j++) {
+      list.moves[j] = list.moves[j + 1];
+      list.scores[j] = list.scores[j + 1];
+    }
+    list.moves[j] = move;
+    list.scores[j] = score;
+  }
+}
