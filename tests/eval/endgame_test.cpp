@@ -72,7 +72,7 @@ const struct {
     {"defender in front, bishop covers its square", "n7/8/4k3/8/4P3/8/8/4KB2 w - - 0 1", 4, 0},
     {"defender in front of knight and pawn", "b7/8/4k3/8/4P3/8/8/4KN2 w - - 0 1", 1, 0},
     {"knight and pawn on the seventh", "4k3/4P3/8/8/8/8/8/b3KN2 b - - 0 1", 4, 0},
-    {"knight and rook pawn", "1k6/P7/8/8/8/8/8/4KN2 w - - 0 1", 1, 1},
+    {"knight and rook pawn", "1k6/P7/8/8/8/8/8/4KN2 b - - 0 1", 1, 1},
     {"pawn against queen, too far", "8/PK6/8/8/8/5k2/8/6q1 b - - 0 1", 1, 1},
     {"pawn against queen, near enough", "8/PK6/8/8/4k3/8/8/6q1 b - - 0 1", 16, 16},
     {"pawn against rook, king too far", "8/8/2PK4/8/8/7k/8/7r w - - 0 1", 1, 1},
