@@ -8,6 +8,11 @@
 #include <string>
 #include <vector>
 
+// Under the sanitizers a failed allocation must come back as null, as it does without
+// them, so that the engine's own failure path is what runs.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+extern "C" const char* __tsan_default_options() { return "allocator_may_return_null=1"; }
+
 namespace {
 
 TEST(util, TextEqualNocaseComparesWholeTextsIgnoringCase) {
@@ -129,16 +134,9 @@ TEST(util, ReadErrorIsFatal) {
   fclose(file);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool ALLOCATOR_ABORTS_ON_HUGE_REQUESTS = true;
-#else
-constexpr bool ALLOCATOR_ABORTS_ON_HUGE_REQUESTS = false;
-#endif
-
 TEST(util, AllocationFailureIsFatal) {
-  if (ALLOCATOR_ABORTS_ON_HUGE_REQUESTS) GTEST_SKIP() << "the sanitizer's allocator aborts first";
   EXPECT_EXIT(my_malloc(SIZE_MAX / 2), ::testing::ExitedWithCode(1),
-              "^my_malloc\\(\\): malloc\\(\\): .+\n$");
+              "my_malloc\\(\\): malloc\\(\\): .+\n$");
 }
 
 TEST(util, AllocationGivesUsableMemory) {

@@ -1,0 +1,271 @@
+// The whole evaluation: figures of known positions, colour symmetry over many
+// positions, the option weights, and the "debug eval" trace.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "board/legality.h"
+#include "board/make_move.h"
+#include "eval/evaluate.h"
+#include "eval/material.h"
+#include "eval/pawns.h"
+#include "eval/recognisers.h"
+#include "eval/trace.h"
+#include "eval_fixture.h"
+#include "shell/protocol.h"
+
+namespace {
+
+const char* const BENCH_POSITIONS[] = {
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
+    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -",
+    "4rrk1/pp1n3p/3q2pQ/2p1pb2/2PP4/2P3N1/P2B2PP/4RRK1 b - - 7 19",
+    "rq3rk1/ppp2ppp/1bnpb3/3N2B1/3NP3/7P/PPPQ1PP1/2KR3R w - - 7 14",
+    "r1bq1r1k/1pp1n1pp/1p1p4/4p2Q/4Pp2/1BNP4/PPP2PPP/3R1RK1 w - - 2 14",
+    "r3r1k1/2p2ppp/p1p1bn2/8/1q2P3/2NPQN2/PPP3PP/R4RK1 b - - 2 15",
+    "r1bbk1nr/pp3p1p/2n5/1N4p1/2Np1B2/8/PPP2PPP/2KR1B1R w kq - 0 13",
+    "r1bq1rk1/ppp1nppp/4n3/3p3Q/3P4/1BP1B3/PP1N2PP/R4RK1 w - - 1 16",
+    "4r1k1/r1q2ppp/ppp2n2/4P3/5Rb1/1N1BQ3/PPP3PP/R5K1 w - - 1 17",
+    "2rqkb1r/ppp2p2/2npb1p1/1N1Nn2p/2P1PP2/8/PP2B1PP/R1BQK2R b KQ - 0 11",
+    "r1bq1r1k/b1p1npp1/p2p3p/1p6/3PP3/1B2NN2/PP3PPP/R2Q1RK1 w - - 1 16",
+    "3r1rk1/p5pp/bpp1pp2/8/q1PP1P2/b3P3/P2NQRPP/1R2B1K1 b - - 6 22",
+    "r1q2rk1/2p1bppp/2Pp4/p6b/Q1PNp3/4B3/PP1R1PPP/2K4R w - - 2 18",
+    "4k2r/1pb2ppp/1p2p3/1R1p4/3P4/2r1PN2/P4PPP/1R4K1 b - - 3 22",
+    "3q2k1/pb3p1p/4pbp1/2r5/PpN2N2/1P2P2P/5PP1/Q2R2K1 b - - 4 26",
+};
+
+std::vector<std::string> perft_positions() {
+  std::vector<std::string> fens;
+  std::ifstream in(std::string(QUORVEL_TEST_DATA) + "/perft.txt");
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    fens.push_back(line.substr(0, line.find(" |")));
+  }
+  return fens;
+}
+
+std::vector<std::string> start_positions() {
+  std::vector<std::string> fens = perft_positions();
+  for (const char* fen : BENCH_POSITIONS) fens.push_back(fen);
+  return fens;
+}
+
+class evaluate_test : public eval_test {};
+
+TEST_F(evaluate_test, figures_of_positions) {
+  const struct {
+    const char* name;
+    const char* fen;
+    int score;
+  } cases[] = {
+      {"start, White to move", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 10},
+      {"start, Black to move", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1", 10},
+      // Endgame tempo 10 scaled by 2/16.
+      {"bare kings", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", 1},
+      {"bare kings, Black to move", "4k3/8/8/8/8/8/8/4K3 b - - 0 1", 1},
+      {"rooks", "3rk3/8/8/8/8/8/8/3RK3 w - - 0 1", 0},
+      {"queens", "3qk3/8/8/8/8/8/8/3QK3 b - - 0 1", 0},
+      {"bishop cannot win", "4k3/8/8/8/8/8/8/4KB2 w - - 0 1", 0},
+      // Material 90, isolated passer -20, piece-square 0 (kings cancel), passer
+      // +20, tempo 10: all endgame.
+      {"king and pawn", "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", 100},
+      {"king and pawn, Black to move", "4k3/8/8/8/8/8/4P3/4K3 b - - 0 1", -80},
+      // Mating score 50 - 20 + 15080 plus the rook; no tempo.
+      {"rook mates", "k7/8/2K5/8/8/8/8/7R w - - 0 1", 15610},
+      {"rook mates, Black to move", "k7/8/2K5/8/8/8/8/7R b - - 0 1", -15610},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(evaluate(*board_of(c.fen), 0), c.score);
+    EXPECT_EQ(evaluate(*board_of(fen_mirror(c.fen)), 0), c.score);
+  }
+}
+
+TEST_F(evaluate_test, clamped_below_mate_scores) {
+  eval_set_option("Material", "400");
+  eval_set_option("Queen", "400");
+  const char* fen = "QQQ1k3/8/8/8/8/8/8/QQQQK3 b - - 0 1";
+  EXPECT_EQ(evaluate(*board_of(fen), 0), -29744);
+  EXPECT_EQ(evaluate(*board_of(fen_mirror(fen)), 0), -29744);
+  EXPECT_EQ(evaluate(*board_of("QQQ1k3/8/8/8/8/8/8/QQQQK3 b - - 0 1"), 2), -29744);
+}
+
+TEST_F(evaluate_test, opposite_coloured_bishops_halve_the_winning_side) {
+  eval_breakdown t;
+  const int opposite = evaluate_traced(*board_of("4k3/4b3/8/8/8/8/3PP3/4KB2 w - - 0 1"), t);
+  EXPECT_EQ(t.scaled_mul[0], 16);
+  EXPECT_EQ(t.final_mul[0], 8);
+  EXPECT_EQ(t.final_mul[1], 0);
+  ASSERT_GT(t.blended, 0);
+  EXPECT_EQ(opposite, t.blended * 8 / 16);
+
+  evaluate_traced(*board_of("4k3/3b4/8/8/8/8/3PP3/4KB2 w - - 0 1"), t);
+  EXPECT_EQ(t.final_mul[0], 16);
+  // A side already scaled down keeps its factor.
+  evaluate_traced(*board_of("4k3/3pb3/8/8/8/8/2PPP3/4KB2 w - - 0 1"), t);
+  EXPECT_EQ(t.final_mul[1], 4);
+  EXPECT_EQ(t.final_mul[0], 8);
+}
+
+// The trace and the cached evaluation agree, the terms add up to the totals,
+// and blending, scaling and clamping follow their integer rules.
+void expect_consistent(const board& b, int thread) {
+  eval_breakdown t;
+  const int traced = evaluate_traced(b, t);
+  ASSERT_EQ(evaluate(b, thread), traced) << fen_of(b);
+  if (t.stop == TRACE_STOP_NO_WINNER) {
+    EXPECT_EQ(traced, 0);
+    return;
+  }
+  int opening = 0, endgame = 0;
+  for (int i = 0; i < TERM_COUNT; i++) {
+    opening += t.opening[i];
+    endgame += t.endgame[i];
+  }
+  EXPECT_EQ(opening, t.total_opening);
+  EXPECT_EQ(endgame, t.total_endgame);
+  EXPECT_EQ(t.blended, (opening * (256 - t.phase) + endgame * t.phase) / 256);
+  int score = t.blended;
+  if (score > 0) score = score * t.final_mul[0] / 16;
+  if (score < 0) score = score * t.final_mul[1] / 16;
+  score = std::max(-29744, std::min(29744, score));
+  EXPECT_EQ(t.white_score, score);
+  EXPECT_EQ(traced, b.side_to_move == 0 ? score : -score);
+}
+
+// Evaluation and draw recognition see a position and its colour-mirrored twin
+// alike, over the test positions and positions reached in random games from
+// them.
+TEST_F(evaluate_test, colour_symmetry) {
+  std::mt19937 random(20240611);
+  int checked = 0;
+  for (const std::string& start : start_positions()) {
+    for (int game = 0; game < 6; game++) {
+      auto b = board_of(start);
+      for (int ply = 0; ply < 120; ply++) {
+        const std::string fen = fen_of(*b);
+        auto twin = board_of(fen_mirror(fen));
+        ASSERT_EQ(evaluate(*b, 0), evaluate(*twin, 1)) << fen;
+        ASSERT_EQ(recognised_draw(*b, 0), recognised_draw(*twin, 1)) << fen;
+        expect_consistent(*b, 2);
+        checked++;
+        move_list moves;
+        list_legal(moves, *b);
+        if (moves.count == 0 || b->fifty_clock >= 100) break;
+        undo_state undo;
+        make_move(*b, moves.moves[random() % moves.count], undo);
+      }
+    }
+  }
+  EXPECT_GT(checked, 1000);
+}
+
+// A weight of 0 removes its term; other values scale it with the term's own
+// rounding: arithmetic shifts for activity and king safety, truncation for
+// pawn activity and the cached material and pawn-structure scores.
+TEST_F(evaluate_test, weights_scale_their_terms) {
+  const auto floor_half = [](int x) { return x >> 1; };
+  const auto trunc_half = [](int x) { return x / 2; };
+  const struct {
+    const char* option;
+    eval_term term;
+    bool shift;
+  } weights[] = {
+      {"Piece Activity", TERM_ACTIVITY, true},   {"King Safety", TERM_KING_SAFETY, true},
+      {"Pawn Activity", TERM_PASSED_PAWNS, false}, {"Material", TERM_MATERIAL, false},
+      {"Pawn Structure", TERM_PAWN_STRUCTURE, false},
+  };
+  for (const auto& w : weights) {
+    for (const char* fen : BENCH_POSITIONS) {
+      SCOPED_TRACE(std::string(w.option) + " " + fen);
+      eval_breakdown base, t;
+      eval_set_option(w.option, "100");
+      evaluate_traced(*board_of(fen), base);
+      eval_set_option(w.option, "0");
+      evaluate_traced(*board_of(fen), t);
+      EXPECT_EQ(t.opening[w.term], 0);
+      EXPECT_EQ(t.endgame[w.term], 0);
+      eval_set_option(w.option, "50");
+      evaluate_traced(*board_of(fen), t);
+      const auto half = w.shift ? +floor_half : +trunc_half;
+      EXPECT_EQ(t.opening[w.term], half(base.opening[w.term]));
+      EXPECT_EQ(t.endgame[w.term], half(base.endgame[w.term]));
+      eval_set_option(w.option, "200");
+      evaluate_traced(*board_of(fen), t);
+      EXPECT_EQ(t.opening[w.term], 2 * base.opening[w.term]);
+      EXPECT_EQ(t.endgame[w.term], 2 * base.endgame[w.term]);
+      eval_set_option(w.option, "100");
+    }
+  }
+}
+
+// Weights are read by "go" (and the set-up), not by "setoption" itself.
+TEST_F(evaluate_test, activity_weights_wait_for_the_next_read) {
+  const char* fen = BENCH_POSITIONS[1];
+  eval_breakdown before, after;
+  evaluate_traced(*board_of(fen), before);
+  const char* line_text = "setoption name Piece Activity value 0";
+  std::string line(line_text);
+  handle_setoption(line.data());
+  evaluate_traced(*board_of(fen), after);
+  EXPECT_EQ(after.opening[TERM_ACTIVITY], before.opening[TERM_ACTIVITY]);
+  eval_read_weights();
+  evaluate_traced(*board_of(fen), after);
+  EXPECT_EQ(after.opening[TERM_ACTIVITY], 0);
+}
+
+TEST_F(evaluate_test, debug_eval_prints_the_terms_and_the_score) {
+  auto b = board_of("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1");
+  testing::internal::CaptureStdout();
+  eval_trace(*b);
+  const std::string out = testing::internal::GetCapturedStdout();
+  std::vector<std::string> lines;
+  for (size_t start = 0, end; (end = out.find('\n', start)) != std::string::npos;
+       start = end + 1)
+    lines.push_back(out.substr(start, end - start));
+  ASSERT_FALSE(lines.empty());
+  for (const std::string& line : lines) EXPECT_EQ(line.rfind("info string ", 0), 0u) << line;
+  EXPECT_EQ(lines.back(), "info string eval 10");
+  EXPECT_NE(out.find("tempo"), std::string::npos);
+  EXPECT_NE(out.find("-10"), std::string::npos);  // Black's tempo in White's view
+  EXPECT_NE(out.find("phase 0"), std::string::npos);
+}
+
+// The trace neither reads nor fills the caches, so a search after it finds
+// them as they were.
+TEST_F(evaluate_test, trace_leaves_the_caches_alone) {
+  auto rook = board_of("4k3/8/8/8/8/8/8/4KR2 w - - 0 1");
+  auto poser = board_of("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  poser->material_hash_key = rook->material_hash_key;
+  poser->pawn_hash_key = rook->pawn_hash_key;
+  eval_breakdown t;
+  evaluate_traced(*poser, t);
+  EXPECT_EQ(t.endgame_code, 0);
+  material_entry e;
+  material_lookup(e, *rook, 0);
+  EXPECT_EQ(e.endgame_code, 8);
+}
+
+TEST_F(evaluate_test, ucinewgame_clears_the_caches) {
+  auto rook = board_of("4k3/8/8/8/8/8/8/4KR2 w - - 0 1");
+  auto poser = board_of("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  poser->material_hash_key = rook->material_hash_key;
+  material_entry e;
+  material_lookup(e, *rook, 5);
+  material_lookup(e, *poser, 5);
+  EXPECT_EQ(e.endgame_code, 8);  // the poser finds the rook's entry
+  const bool was_initialised = engine_initialised;
+  engine_initialised = true;
+  handle_command("ucinewgame");
+  engine_initialised = was_initialised;
+  material_lookup(e, *poser, 5);
+  EXPECT_EQ(e.endgame_code, 0);
+}
+
+}  // namespace
