@@ -1,0 +1,233 @@
+// The engine shell as an interface sees it: start-up lines, "uci", "isready",
+// "setoption", the log, odd input and the ways the process ends.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "e2e/engine_process.h"
+#include "shell/protocol.h"
+
+namespace {
+
+const std::string BANNER = std::string("Quorvel ") + version_text() + " UCI by the Quorvel developers";
+const std::string EGTB_MISSING =
+    "info string egtb: LoadLibrary failed (x64-EXE, you need a 64-bit egtb.dll)";
+const std::string EGBB_MISSING =
+    "info string egbb: LoadLibrary failed (x64-EXE, you need a 64-bit egbb.dll)";
+
+// Each test runs the engine in its own empty directory, the log's home.
+class shell_e2e : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    directory = temp_directory_make();
+    ASSERT_FALSE(directory.empty());
+  }
+  void TearDown() override {
+    engine_kill(engine);
+    temp_directory_remove(directory);
+  }
+  // Starts the engine and reads its three start-up lines.
+  void start(const std::string& binary = "") {
+    ASSERT_TRUE(engine_start(engine, directory, binary));
+    std::string line;
+    ASSERT_TRUE(engine_read_line(engine, line));
+    EXPECT_EQ(line, BANNER);
+    ASSERT_TRUE(engine_read_line(engine, startup_egtb));
+    ASSERT_TRUE(engine_read_line(engine, startup_egbb));
+  }
+  void expect_ready() {
+    ASSERT_TRUE(engine_send(engine, "isready"));
+    std::string line;
+    ASSERT_TRUE(engine_read_line(engine, line));
+    EXPECT_EQ(line, "readyok");
+  }
+  void quit_with_status_zero() {
+    ASSERT_TRUE(engine_send(engine, "quit"));
+    EXPECT_EQ(engine_wait_exit(engine), 0);
+  }
+  std::string log_path() const { return directory + "/quorvel.log"; }
+
+  std::string directory;
+  engine_process engine;
+  std::string startup_egtb;
+  std::string startup_egbb;
+};
+
+TEST_F(shell_e2e, StartUpReportsMissingLibraries) {
+  start();
+  EXPECT_EQ(startup_egtb, EGTB_MISSING);
+  EXPECT_EQ(startup_egbb, EGBB_MISSING);
+  quit_with_status_zero();
+  EXPECT_EQ(engine.errors, "");
+}
+
+TEST_F(shell_e2e, UciAnswersIdentityOptionsAndUciok) {
+  start();
+  ASSERT_TRUE(engine_send(engine, "uci"));
+  size_t first = engine.next_line;
+  ASSERT_TRUE(engine_wait_for(engine, "uciok"));
+  std::vector<std::string> lines = engine_lines_since(engine, first);
+  ASSERT_EQ(lines.size(), 2u + 31u + 1u);
+  EXPECT_EQ(lines[0], std::string("id name Quorvel ") + version_text());
+  EXPECT_EQ(lines[1], "id author the Quorvel developers");
+  for (size_t i = 2; i < 2 + 31; i++) {
+    EXPECT_EQ(lines[i].rfind("option name ", 0), 0u) << lines[i];
+  }
+  EXPECT_EQ(lines[2], "option name Hash type spin default 1024 min 4 max 1024");
+  EXPECT_EQ(lines[32], "option name Log type check default false");
+  EXPECT_EQ(lines[33], "uciok");
+  // "uci" is compared whole: neither a longer word nor a trailing blank answers.
+  ASSERT_TRUE(engine_send(engine, "ucix"));
+  ASSERT_TRUE(engine_send(engine, "uci "));
+  expect_ready();
+}
+
+TEST_F(shell_e2e, EndOfInputAndQuitBothExitWithZero) {
+  start();
+  expect_ready();
+  engine_close_input(engine);
+  EXPECT_EQ(engine_wait_exit(engine), 0);
+
+  engine_process second;
+  ASSERT_TRUE(engine_start(second, directory));
+  ASSERT_TRUE(engine_send_raw(second, "quit\nisready\n"));  // the second line is never read
+  EXPECT_EQ(engine_wait_exit(second), 0);
+  for (const std::string& line : second.lines) EXPECT_NE(line, "readyok");
+}
+
+TEST_F(shell_e2e, LogRecordsBothDirectionsInTheWorkingDirectory) {
+  start();
+  ASSERT_TRUE(engine_send(engine, "setoption name Log value true"));
+  expect_ready();
+  ASSERT_TRUE(engine_send(engine, "nonsense command"));
+  ASSERT_TRUE(engine_send(engine, "setoption name Log value false"));
+  expect_ready();
+  quit_with_status_zero();
+  // The line that turned logging on came before it; the one that turned it off is
+  // logged as it arrived; the banner and start-up lines never are.
+  EXPECT_EQ(file_read_all(log_path()),
+            "< isready\n> readyok\n< nonsense command\n< setoption name Log value false\n");
+}
+
+TEST_F(shell_e2e, LogIsAppendedAcrossRuns) {
+  for (int run = 0; run < 2; run++) {
+    engine_process engine_run;
+    ASSERT_TRUE(engine_start(engine_run, directory));
+    ASSERT_TRUE(engine_send(engine_run, "setoption name Log value yes"));
+    ASSERT_TRUE(engine_send(engine_run, "isready"));
+    ASSERT_TRUE(engine_wait_for(engine_run, "readyok"));
+    engine_close_input(engine_run);
+    EXPECT_EQ(engine_wait_exit(engine_run), 0);
+  }
+  EXPECT_EQ(file_read_all(log_path()), "< isready\n> readyok\n< isready\n> readyok\n");
+}
+
+TEST_F(shell_e2e, UnwritableLogIsSkipped) {
+  // A directory where the log file should be: it cannot be opened for appending,
+  // whoever runs the test.
+  std::filesystem::create_directory(log_path());
+  start();
+  ASSERT_TRUE(engine_send(engine, "setoption name Log value true"));
+  expect_ready();
+  ASSERT_TRUE(engine_send(engine, "uci"));
+  ASSERT_TRUE(engine_wait_for(engine, "uciok"));
+  quit_with_status_zero();
+  EXPECT_TRUE(std::filesystem::is_directory(log_path()));
+  EXPECT_EQ(engine.errors, "");
+}
+
+TEST_F(shell_e2e, SetoptionWithoutValueIsIgnored) {
+  start();
+  ASSERT_TRUE(engine_send(engine, "setoption name Log true"));
+  ASSERT_TRUE(engine_send(engine, "setoption name Log"));
+  ASSERT_TRUE(engine_send(engine, "setoption value true name Log"));
+  expect_ready();
+  quit_with_status_zero();
+  EXPECT_FALSE(file_exists(log_path()));
+}
+
+TEST_F(shell_e2e, CarriageReturnsBeforeLineFeedsAreDropped) {
+  start();
+  ASSERT_TRUE(engine_send_raw(engine, "isready\r\n"));
+  std::string line;
+  ASSERT_TRUE(engine_read_line(engine, line));
+  EXPECT_EQ(line, "readyok");
+  ASSERT_TRUE(engine_send_raw(engine, "uci\r\n"));
+  ASSERT_TRUE(engine_wait_for(engine, "uciok"));
+  ASSERT_TRUE(engine_send_raw(engine, "setoption name Log value true\r\nisready\r\nquit\r\n"));
+  EXPECT_EQ(engine_wait_exit(engine), 0);
+  EXPECT_EQ(file_read_all(log_path()), "< isready\n> readyok\n< quit\n");
+}
+
+TEST_F(shell_e2e, OverlongLinesAreReadInPieces) {
+  start();
+  ASSERT_TRUE(engine_send(engine, "setoption name Log value true"));
+  ASSERT_TRUE(engine_send(engine, std::string(100000, 'x')));
+  expect_ready();
+  quit_with_status_zero();
+  EXPECT_EQ(engine.errors, "");
+  // 65535 characters at a time, each piece taken as a line of its own.
+  EXPECT_EQ(file_read_all(log_path()), "< " + std::string(65535, 'x') + "\n< " +
+                                           std::string(100000 - 65535, 'x') +
+                                           "\n< isready\n> readyok\n< quit\n");
+}
+
+TEST_F(shell_e2e, UnknownCommandsAndTruncatedKeywordsAreIgnored) {
+  start();
+  for (const char* line : {"", "   ", "hello", "debug", "go", "position", "setoption",
+                           "isready now", "QUIT", "quit ", "debug nothing here 12",
+                           "setoption name NoSuchOption value 3", "stop", "ponderhit"}) {
+    ASSERT_TRUE(engine_send(engine, line));
+  }
+  expect_ready();
+  quit_with_status_zero();
+}
+
+// Runs a copy of the engine with the given libraries beside it.
+std::string engine_copy_with(const std::string& directory, const std::vector<std::string>& libraries) {
+  std::filesystem::path binary = std::filesystem::path(directory) / "quorvel";
+  std::filesystem::copy_file(QUORVEL_BINARY, binary);
+  for (const std::string& library : libraries) {
+    std::filesystem::path source(library);
+    std::filesystem::copy_file(source, std::filesystem::path(directory) / source.filename());
+  }
+  return binary.string();
+}
+
+TEST_F(shell_e2e, LibrariesBesideTheEngineAreLoaded) {
+  std::string lib = QUORVEL_FAKE_LIBRARIES;
+  start(engine_copy_with(directory, {lib + "/libegtb.so", lib + "/libegbb.so"}));
+  EXPECT_EQ(startup_egtb, "info string egtb library loaded");
+  EXPECT_EQ(startup_egbb, "info string egbb library loaded");
+  // Paths and caches reach the libraries; none of them prints anything.
+  ASSERT_TRUE(engine_send(engine, "setoption name NalimovPath value /no/such/tables"));
+  ASSERT_TRUE(engine_send(engine, "setoption name EgbbPath value /no/such/bitbases"));
+  ASSERT_TRUE(engine_send(engine, "setoption name EgbbCache value 100000"));
+  ASSERT_TRUE(engine_send(engine, "setoption name NalimovCache value 0"));
+  expect_ready();
+  quit_with_status_zero();
+  EXPECT_EQ(engine.errors, "");
+}
+
+TEST_F(shell_e2e, LibrariesLackingAnEntryPointAreRefused) {
+  std::string lib = std::string(QUORVEL_FAKE_LIBRARIES) + "/partial";
+  start(engine_copy_with(directory, {lib + "/libegtb.so", lib + "/libegbb.so"}));
+  // The dash is byte 0x96, as the interface's Windows code page shows it.
+  EXPECT_EQ(startup_egtb, "info string egtb: fehlende Symbole \x96 EGTB wird deaktiviert");
+  EXPECT_EQ(startup_egbb, "info string egbb: fehlende Symbole \x96 EGBB wird deaktiviert");
+  quit_with_status_zero();
+}
+
+TEST_F(shell_e2e, LibrariesAreNeverTakenFromTheWorkingDirectory) {
+  std::string lib = QUORVEL_FAKE_LIBRARIES;
+  std::filesystem::copy_file(lib + "/libegtb.so", directory + "/libegtb.so");
+  std::filesystem::copy_file(lib + "/libegbb.so", directory + "/libegbb.so");
+  start();
+  EXPECT_EQ(startup_egtb, EGTB_MISSING);
+  EXPECT_EQ(startup_egbb, EGBB_MISSING);
+  quit_with_status_zero();
+}
+
+}  // namespace

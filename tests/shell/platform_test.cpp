@@ -1,0 +1,82 @@
+#include "shell/platform.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+// Puts a fresh pipe in place of standard input for one test.
+class stdin_pipe : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_stdin = dup(STDIN_FILENO);
+    ASSERT_EQ(pipe(ends), 0);
+    ASSERT_EQ(dup2(ends[0], STDIN_FILENO), STDIN_FILENO);
+    close(ends[0]);
+  }
+  void TearDown() override {
+    if (ends[1] >= 0) close(ends[1]);
+    dup2(saved_stdin, STDIN_FILENO);
+    close(saved_stdin);
+  }
+  int saved_stdin = -1;
+  int ends[2] = {-1, -1};
+};
+
+TEST_F(stdin_pipe, ReportsWaitingInputWithoutReadingIt) {
+  EXPECT_FALSE(stdin_has_data());
+  ASSERT_EQ(write(ends[1], "stop\n", 5), 5);
+  EXPECT_TRUE(stdin_has_data());
+  EXPECT_TRUE(stdin_has_data());  // still there: polling reads nothing
+  char buffer[8];
+  ASSERT_EQ(read(STDIN_FILENO, buffer, sizeof buffer), 5);
+  EXPECT_FALSE(stdin_has_data());
+}
+
+TEST_F(stdin_pipe, ClosedWriterCountsAsInput) {
+  close(ends[1]);
+  ends[1] = -1;
+  // The next read then finds the end of input.
+  EXPECT_TRUE(stdin_has_data());
+}
+
+TEST(platform, WallClockIsMonotonicMilliseconds) {
+  double start = clock_wall();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  double later = clock_wall();
+  EXPECT_GE(later - start, 0.015);
+  // Whole milliseconds.
+  double milliseconds = later * 1000.0;
+  EXPECT_NEAR(milliseconds, static_cast<double>(static_cast<long long>(milliseconds + 0.5)), 1e-3);
+}
+
+TEST(platform, ProcessClockCountsWork) {
+  double start = clock_process();
+  double until = clock_wall() + 0.05;
+  volatile unsigned sink = 0;
+  while (clock_wall() < until) sink = sink + 1;
+  EXPECT_GT(clock_process(), start);
+}
+
+TEST(platform, LibraryCallsTolerateMissingArguments) {
+  EXPECT_EQ(library_load(nullptr), nullptr);
+  EXPECT_EQ(library_load("no-such-library.dll"), nullptr);
+  // A name with a directory is never loaded, not even a system library.
+  EXPECT_EQ(library_load("/lib/x86_64-linux-gnu/libm.so.6"), nullptr);
+  EXPECT_EQ(library_symbol(nullptr, "IInitializeTb"), nullptr);
+  library_free(nullptr);
+}
+
+TEST(platform, SystemLibrariesLoadByName) {
+  void* library = library_load("libm.so.6");
+  ASSERT_NE(library, nullptr);
+  EXPECT_NE(library_symbol(library, "cos"), nullptr);
+  EXPECT_EQ(library_symbol(library, "no_such_symbol"), nullptr);
+  EXPECT_EQ(library_symbol(library, nullptr), nullptr);
+  library_free(library);
+}
+
+}  // namespace

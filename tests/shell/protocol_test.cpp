@@ -1,0 +1,143 @@
+#include "shell/protocol.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "shell/options.h"
+
+namespace {
+
+class protocol : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    options_init();
+    option_set_select(0);
+    search_running = false;
+    bestmove_owed = false;
+  }
+};
+
+// Runs "setoption" on a copy of the line; the handler cuts it up.
+void setoption(const std::string& line) {
+  std::vector<char> text(line.begin(), line.end());
+  text.push_back('\0');
+  handle_setoption(text.data());
+}
+
+TEST_F(protocol, SetoptionStoresTheTextAfterValue) {
+  struct setoption_case {
+    const char* line;
+    const char* option;
+    const char* value;
+  };
+  const setoption_case cases[] = {
+      {"setoption name Threads value 4", "Threads", "4"},
+      {"setoption name threads value 5", "Threads", "5"},
+      {"setoption name Aspiration Depth value 7", "Aspiration Depth", "7"},
+      {"setoption name UCI_EngineAbout value  two  blanks ", "UCI_EngineAbout", " two  blanks "},
+      {"setoption name BookFile value", "BookFile", "dovaze.bin"},      // no "value "
+      {"setoption name BookFile", "BookFile", "dovaze.bin"},            // no value at all
+      {"setoption value x.bin name BookFile", "BookFile", "dovaze.bin"},  // wrong order
+      {"setoption name Book File value x.bin", "BookFile", "dovaze.bin"},  // unknown name
+      {"setoption name BookFile value ", "BookFile", ""},
+      {"setoption name Threads value 0", "Threads", "0"},  // out of range: stored as given
+      {"setoption name Hash value 100000", "Hash", "100000"},
+  };
+  for (const setoption_case& c : cases) {
+    options_init();
+    option_set_select(0);
+    setoption(c.line);
+    EXPECT_STREQ(option_text(c.option), c.value) << c.line;
+  }
+}
+
+TEST_F(protocol, HandleCommandTakesTheTextUpToTheFirstLineFeed) {
+  handle_command("setoption name Threads value 3\nsetoption name Threads value 9");
+  EXPECT_EQ(option_int("Threads"), 3);
+  // Dispatch compares exactly: a prefix needs its blank, an equality the whole line.
+  handle_command("setoptionname Threads value 7");
+  handle_command("Setoption name Threads value 7");
+  EXPECT_EQ(option_int("Threads"), 3);
+}
+
+TEST_F(protocol, SetoptionWaitsWhileABestMoveIsOwedOrASearchRuns) {
+  bestmove_owed = true;
+  handle_command("setoption name Threads value 2");
+  bestmove_owed = false;
+  search_running = true;
+  handle_command("setoption name Threads value 3");
+  search_running = false;
+  EXPECT_EQ(option_int("Threads"), 1);
+  handle_command("setoption name Threads value 4");
+  EXPECT_EQ(option_int("Threads"), 4);
+}
+
+TEST_F(protocol, IsreadyAnswersAtAnyTime) {
+  for (bool running : {false, true}) {
+    search_running = running;
+    ::testing::internal::CaptureStdout();
+    handle_command("isready");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "readyok\n");
+  }
+  search_running = false;
+  EXPECT_TRUE(engine_initialised);
+}
+
+TEST_F(protocol, SendLineAppendsALineFeedAndKeepsAt4095Characters) {
+  ::testing::internal::CaptureStdout();
+  send_line("info string %s %d", "value", -7);
+  send_line("%s", std::string(5000, 'z').c_str());
+  send_line("%s", "");
+  std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out, "info string value -7\n" + std::string(4095, 'z') + "\n\n");
+}
+
+TEST_F(protocol, VersionIsTheConstantOrElseTheBuildDate) {
+  char text[32];
+  version_format("0.1", "Jan  1 2030", text, sizeof text);
+  EXPECT_STREQ(text, "0.1");
+  version_format("", "Mar  7 2024", text, sizeof text);
+  EXPECT_STREQ(text, "07/03/24");
+  version_format("", "Dec 31 1999", text, sizeof text);
+  EXPECT_STREQ(text, "31/12/99");
+  EXPECT_STRNE(version_text(), "");
+}
+
+// A sub-command table of the test's own, recording what ran.
+std::vector<std::vector<int>> runs;
+void record(const int* arguments) { runs.push_back({arguments[0], arguments[1]}); }
+void record_none(const int*) { runs.push_back({}); }
+const debug_command test_commands[] = {
+    {"pair", 2, record},
+    {"tick", 0, record_none},
+    {nullptr, 0, nullptr},
+};
+
+void walk(const std::string& line) {
+  std::vector<char> text(line.begin(), line.end());
+  text.push_back('\0');
+  debug_walk(text.data(), test_commands);
+}
+
+TEST_F(protocol, DebugWalkerRunsEverySubCommandWithItsNumbers) {
+  runs.clear();
+  walk("debug pair 3 -4 noise tick  pair x 12345678901 tick");
+  std::vector<std::vector<int>> expected = {{3, -4}, {}, {0, 2147483647}, {}};
+  EXPECT_EQ(runs, expected);
+  EXPECT_TRUE(engine_initialised);
+  runs.clear();
+  walk("debug");
+  walk("debug PAIR 1 2");  // words are compared exactly
+  EXPECT_TRUE(runs.empty());
+}
+
+TEST_F(protocol, DebugSubCommandWithoutItsNumbersIsFatal) {
+  EXPECT_EXIT(walk("debug pair 1"), ::testing::ExitedWithCode(1),
+              "^parse_debug\\(\\): missing argument\n$");
+  EXPECT_EXIT(walk("debug tick pair"), ::testing::ExitedWithCode(1),
+              "^parse_debug\\(\\): missing argument\n$");
+}
+
+}  // namespace
