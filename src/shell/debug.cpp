@@ -4,12 +4,16 @@
 
 #include "shell/protocol.h"
 #include "shell/util.h"
+#include "tools/perft.h"
 
 namespace {
+
+void debug_perft(const int* arguments) { perft_run(arguments[0]); }
 
 // Sub-commands join this table as their subsystems arrive ("perft" with a depth,
 // "bench" with a number, "match" with four numbers).
 const debug_command debug_commands[] = {
+    {"perft", 1, debug_perft},
     {nullptr, 0, nullptr},
 };
 

@@ -4,8 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/board.h"
+#include "eval/pst.h"
 #include "knowledge/bitbase.h"
 #include "knowledge/tablebase.h"
+#include "search/records.h"
 #include "shell/options.h"
 #include "shell/util.h"
 
@@ -45,6 +48,11 @@ void command_isready(char*) {
   exit(0);
 }
 
+void command_position(char* line) {
+  engine_init_once();
+  handle_position(line);
+}
+
 void command_setoption(char* line) { handle_setoption(line); }
 
 void command_uci(char*) {
@@ -55,11 +63,12 @@ void command_uci(char*) {
 }
 
 // Tested in this order; the first row that matches decides. Still to come with their
-// subsystems: "go " (IDLE) after "debug ", "ponderhit" after "isready", "position "
-// (IDLE) before "quit", "stop" after "setoption ", "ucinewgame" after "uci".
+// subsystems: "go " (IDLE) after "debug ", "ponderhit" after "isready", "stop" after
+// "setoption ", "ucinewgame" after "uci".
 const command_row command_table[] = {
     {"debug ", true, NOT_SEARCHING, command_debug},
     {"isready", false, ANY_TIME, command_isready},
+    {"position ", true, IDLE, command_position},
     {"quit", false, ANY_TIME, command_quit},
     {"setoption ", true, IDLE, command_setoption},
     {"uci", false, ANY_TIME, command_uci},
@@ -113,8 +122,9 @@ void protocol_loop() {
   search_running = false;
   hold_bestmove = false;
   bestmove_owed = false;
-  // Before the first command: the search records are cleared, the protocol board is
-  // set to START_FEN and the helper threads are started.
+  search_reset();
+  board_from_fen(protocol_board, START_FEN);
+  // Before the first command the helper threads are started.
   for (;;) handle_command(nullptr);
 }
 
@@ -123,6 +133,7 @@ void engine_init_once() {
   engine_initialised = true;
   // In this order before the tablebase cache: the book (when OwnBook is on), the
   // transposition table from Hash, the pawn table with "Pawn Structure", the material
-  // table and piece values, the piece-square tables, the evaluation weights.
+  // table and piece values, then the piece-square tables, the evaluation weights.
+  pst_build();
   egtb_set_cache(option_int("NalimovCache"));
 }
