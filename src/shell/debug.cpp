@@ -6,14 +6,17 @@
 #include "eval/evaluate.h"
 #include "shell/protocol.h"
 #include "shell/util.h"
+#include "tools/perft.h"
 
 namespace {
 
 void debug_eval(const int*) { eval_trace(protocol_board); }
+void debug_perft(const int* arguments) { perft_run(arguments[0]); }
 
 // Sub-commands join this table as their subsystems arrive ("perft" with a depth,
 // "bench" with a number, "match" with four numbers).
 const debug_command debug_commands[] = {
+    {"perft", 1, debug_perft},
     {"eval", 0, debug_eval},
     {nullptr, 0, nullptr},
 };

@@ -4,12 +4,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/board.h"
 #include "eval/evaluate.h"
 #include "eval/material.h"
 #include "eval/pawns.h"
 #include "eval/pst.h"
 #include "knowledge/bitbase.h"
 #include "knowledge/tablebase.h"
+#include "search/records.h"
 #include "search/threads.h"
 #include "shell/options.h"
 #include "shell/util.h"
@@ -57,6 +59,11 @@ void command_ponderhit(char*) { handle_ponderhit(); }
 void command_stop(char*) { handle_stop(); }
 void command_ucinewgame(char*) { handle_ucinewgame(); }
 
+void command_position(char* line) {
+  engine_init_once();
+  handle_position(line);
+}
+
 void command_setoption(char* line) { handle_setoption(line); }
 
 void command_uci(char*) {
@@ -66,13 +73,13 @@ void command_uci(char*) {
   send_line("uciok");
 }
 
-// Tested in this order; the first row that matches decides. Still to come with its
-// subsystem: "position " (IDLE) before "quit".
+// Tested in this order; the first row that matches decides.
 const command_row command_table[] = {
     {"debug ", true, NOT_SEARCHING, command_debug},
     {"go ", true, IDLE, command_go},
     {"isready", false, ANY_TIME, command_isready},
     {"ponderhit", false, ANY_TIME, command_ponderhit},
+    {"position ", true, IDLE, command_position},
     {"quit", false, ANY_TIME, command_quit},
     {"setoption ", true, IDLE, command_setoption},
     {"stop", false, ANY_TIME, command_stop},
@@ -128,8 +135,9 @@ void protocol_loop() {
   search_running = false;
   hold_bestmove = false;
   bestmove_owed = false;
-  // Before the first command: the search records are cleared, the protocol board is
-  // set to START_FEN and the helper threads are started.
+  search_reset();
+  board_from_fen(protocol_board, START_FEN);
+  // Before the first command the helper threads are started.
   for (;;) handle_command(nullptr);
 }
 

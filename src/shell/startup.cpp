@@ -1,6 +1,11 @@
 // The start-up sequence: every step completes before the next begins.
 #include <cstdio>
 
+#include "board/attacks.h"
+#include "board/keys.h"
+#include "board/make_move.h"
+#include "board/squares.h"
+#include "eval/values.h"
 #include "knowledge/bitbase.h"
 #include "knowledge/tablebase.h"
 #include "shell/options.h"
@@ -17,9 +22,17 @@ void engine_startup() {
   printf("Quorvel %s UCI by %s\n", version_text(), ENGINE_CREDIT);
   options_init();
   option_set_select(0);
-  // The constant tables come here, in this order: squares, pieces, pawn-structure
-  // masks, piece values, distances, attack tables, castle masks; then the 64-bit
-  // check, the castle keys, the empty transposition table and the closed book.
+  // The constant tables, in this order: squares, pieces, pawn-structure masks, piece
+  // values, distances, attack tables, castle masks; then the 64-bit check, the castle
+  // keys, the empty transposition table and the closed book.
+  squares_init();
+  pieces_init();
+  piece_values_init();
+  distance_init();
+  attack_tables_init();
+  castle_masks_init();
+  check_64bit();
+  castle_keys_init();
   egtb_load_library();
   egbb_load_library();
 }
