@@ -10,9 +10,11 @@
 #include "eval/pawns.h"
 #include "eval/pst.h"
 #include "knowledge/bitbase.h"
+#include "knowledge/book.h"
 #include "knowledge/tablebase.h"
 #include "search/records.h"
 #include "search/threads.h"
+#include "search/trans.h"
 #include "shell/options.h"
 #include "shell/util.h"
 
@@ -137,15 +139,15 @@ void protocol_loop() {
   bestmove_owed = false;
   search_reset();
   board_from_fen(protocol_board, START_FEN);
-  // Before the first command the helper threads are started.
+  threads_init();
   for (;;) handle_command(nullptr);
 }
 
 void engine_init_once() {
   if (engine_initialised) return;
   engine_initialised = true;
-  // In this order before the pawn table: the book (when OwnBook is on), the
-  // transposition table from Hash.
+  if (option_is_on("OwnBook")) book_open(option_text("BookFile"));
+  trans_allocate();
   pawn_table_init();
   material_table_init();
   pst_build();

@@ -5,9 +5,12 @@
 #include "board/keys.h"
 #include "board/make_move.h"
 #include "board/squares.h"
+#include "eval/pawns.h"
 #include "eval/values.h"
+#include "knowledge/book.h"
 #include "knowledge/bitbase.h"
 #include "knowledge/tablebase.h"
+#include "search/trans.h"
 #include "shell/options.h"
 #include "shell/protocol.h"
 #include "shell/util.h"
@@ -27,12 +30,15 @@ void engine_startup() {
   // keys, the empty transposition table and the closed book.
   squares_init();
   pieces_init();
+  pawn_masks_init();
   piece_values_init();
   distance_init();
   attack_tables_init();
   castle_masks_init();
   check_64bit();
   castle_keys_init();
+  trans_setup();
+  book_reset();
   egtb_load_library();
   egbb_load_library();
 }

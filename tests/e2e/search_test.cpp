@@ -337,8 +337,8 @@ TEST_F(search_e2e, MatesDrawsAndPositionsWithoutMoves) {
   const score_case cases[] = {
       {"0", "position fen r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4",
        "go mate 1", "mate 1", "h5f7"},
-      {"0", "position fen kbK5/pp6/1P6/8/8/8/8/R7 w - - 0 1", "go mate 2", "mate 2",
-       "a1a6 a1a7"},
+      {"0", "position fen r5k1/5ppp/8/8/8/8/3R1PPP/3R2K1 w - - 0 1", "go mate 2", "mate 2",
+       "d2d8"},
       {"0", "position fen 7k/8/6K1/8/8/8/8/R7 b - - 0 1", "go depth 5", "mate -1", "h8g8"},
       // Repeating the position is worth the contempt to the side that moves into it.
       {"-500", "position startpos moves g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1", "go depth 4",

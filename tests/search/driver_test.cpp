@@ -75,7 +75,9 @@ TEST_F(driver, GoWordsFillTheLimits) {
     EXPECT_TRUE(search_limits.has_depth_limit) << c.line;
     EXPECT_EQ(search_limits.depth_limit, c.depth_limit) << c.line;
     EXPECT_EQ(search_limits.has_node_limit, c.node_limit != 0) << c.line;
-    if (c.node_limit != 0) EXPECT_EQ(search_limits.node_limit, c.node_limit) << c.line;
+    if (c.node_limit != 0) {
+      EXPECT_EQ(search_limits.node_limit, c.node_limit) << c.line;
+    }
     EXPECT_EQ(search_limits.has_time_limit, c.has_time) << c.line;
     if (c.has_time) {
       EXPECT_NEAR(search_limits.time_target, c.target, 1e-9) << c.line;
@@ -92,7 +94,9 @@ TEST_F(driver, FirstIterationGivesEveryRootMoveAnExactValue) {
   ASSERT_GT(root_list.count, 20);
   for (int i = 0; i < root_list.count; i++) {
     EXPECT_GT(root_list.scores[i], -SCORE_MATE) << i;
-    if (i > 0) EXPECT_LE(root_list.scores[i], root_list.scores[i - 1]) << i;
+    if (i > 0) {
+      EXPECT_LE(root_list.scores[i], root_list.scores[i - 1]) << i;
+    }
   }
   EXPECT_EQ(best_lines[0].move, root_list.moves[0]);
   EXPECT_EQ(best_lines[0].value, root_list.scores[0]);
@@ -110,14 +114,16 @@ TEST_F(driver, FindsMatesAndScoresThemByDistance) {
   const mate_case cases[] = {
       {"r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4", 3, "h5f7",
        SCORE_MATE - 1},
-      // Ra6 or Rxa7+, then b7 mates.
-      {"kbK5/pp6/1P6/8/8/8/8/R7 w - - 0 1", 5, nullptr, SCORE_MATE - 3},
+      // Rd8+ Rxd8 Rxd8: the doubled rooks mate on the back rank.
+      {"r5k1/5ppp/8/8/8/8/3R1PPP/3R2K1 w - - 0 1", 4, "d2d8", SCORE_MATE - 3},
       // Black is mated on the next move whatever it plays.
       {"7k/8/6K1/8/8/8/8/R7 b - - 0 1", 4, "h8g8", -(SCORE_MATE - 2)},
   };
   for (const mate_case& c : cases) {
     search_to_depth(c.fen, c.depth);
-    if (c.move != nullptr) EXPECT_EQ(text_of_move(best_lines[0].move), c.move) << c.fen;
+    if (c.move != nullptr) {
+      EXPECT_EQ(text_of_move(best_lines[0].move), c.move) << c.fen;
+    }
     EXPECT_EQ(best_lines[0].value, c.value) << c.fen;
   }
 }
@@ -155,8 +161,12 @@ TEST_F(driver, MultiPvGivesTheBestLinesExactValuesInOrder) {
   for (int i = 0; i < 3; i++) {
     EXPECT_EQ(best_lines[i].bound, 3) << i;
     EXPECT_EQ(best_lines[i].depth, 4) << i;
-    if (i > 0) EXPECT_LE(best_lines[i].value, best_lines[i - 1].value) << i;
-    for (int j = 0; j < i; j++) EXPECT_NE(best_lines[i].move, best_lines[j].move);
+    if (i > 0) {
+      EXPECT_LE(best_lines[i].value, best_lines[i - 1].value) << i;
+    }
+    for (int j = 0; j < i; j++) {
+      EXPECT_NE(best_lines[i].move, best_lines[j].move);
+    }
   }
 }
 

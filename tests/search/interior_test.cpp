@@ -4,6 +4,7 @@
 #include "eval/evaluate.h"
 #include "eval/values.h"
 #include "search/records.h"
+#include "search/trans.h"
 #include "search_fixture.h"
 
 namespace {

@@ -110,7 +110,9 @@ TEST_F(quiescence, PassedPawnAndRiskyMoves) {
     board b = board_of(c.fen);
     int move = move_parse(c.move, b);
     bool is_pawn = (b.piece_at[move_from(move)] & 12) != 0;
-    if (is_pawn) EXPECT_EQ(pawn_becomes_passed(move, b), c.passed) << c.fen << " " << c.move;
+    if (is_pawn) {
+      EXPECT_EQ(pawn_becomes_passed(move, b), c.passed) << c.fen << " " << c.move;
+    }
     EXPECT_EQ(move_is_risky(move, b), c.risky) << c.fen << " " << c.move;
   }
 }

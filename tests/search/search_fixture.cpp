@@ -6,6 +6,7 @@
 #include "board/keys.h"
 #include "board/legality.h"
 #include "board/make_move.h"
+#include "eval/evaluate.h"
 #include "eval/material.h"
 #include "eval/pawns.h"
 #include "eval/values.h"
@@ -42,6 +43,7 @@ void engine_prepare_once() {
   option_assign("Hash", "16");
   engine_init_once();
   trans_allocate();
+  eval_read_weights();
 }
 
 }  // namespace
