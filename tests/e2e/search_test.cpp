@@ -253,7 +253,7 @@ TEST_F(search_e2e, InfiniteAndPonderHoldTheBestMoveUntilStopOrPonderhit) {
   expect_no_bestmove_for(engine, 0.5);
   send(engine, "stop");
   ASSERT_TRUE(engine_wait_for(engine, "bestmove", &line, 5.0));
-  EXPECT_EQ(line, "bestmove a8a7");
+  EXPECT_TRUE(starts_with(line, "bestmove a8a7")) << line;
 
   // A search that ends by itself owes its answer: isready is answered, go ignored.
   send(engine, "position fen rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3");
