@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+// The contents of one entry. In the table each entry takes 16 bytes, kept in a coded
+// form in which zero bytes are the empty entry (see trans.cpp).
 struct trans_entry {
   uint32_t key_check;
   uint16_t move;
@@ -24,6 +26,8 @@ struct trans_probe_result {
 };
 
 void trans_setup();
+// Sizes the table from "Hash" and clears it. The memory of a fresh table is only
+// mapped when first written, so even 1 GiB costs next to nothing here.
 void trans_allocate();
 void trans_release();
 void trans_wipe();
@@ -37,7 +41,7 @@ void trans_send_hashfull();
 int trans_hash_megabytes(int option_value);
 uint64_t trans_entries_for(int megabytes);
 // Inspection: N + 3 (0 without a table), the current date, the hashfull per mille
-// and one entry as stored.
+// and the contents of one entry.
 uint64_t trans_entry_count();
 int trans_date();
 double trans_hashfull();
