@@ -1,6 +1,6 @@
 // Search speed of one thread: the sixteen benchmark positions, each searched to a
-// fixed depth from empty caches. Reports nodes per second over all positions and
-// the time to reach the depth.
+// fixed depth from empty caches (a 16 MB table). Reports nodes per second over all
+// positions and the time to reach the depth (search_s, the sum over the positions).
 //
 //   search_bench [--depth=N] [benchmark flags]
 #include <benchmark/benchmark.h>
@@ -61,7 +61,7 @@ void engine_prepare() {
   castle_keys_init();
   trans_setup();
   option_assign("OwnBook", "false");
-  option_assign("Hash", "64");
+  option_assign("Hash", "16");
   engine_init_once();
   trans_allocate();
   search_set_output(false);
@@ -93,13 +93,16 @@ void search_position(const char* fen) {
 void search_fixed_depth(benchmark::State& state) {
   int64_t nodes = 0;
   double seconds = 0.0;
+  double processor_seconds = 0.0;
   for (auto _ : state) {
     nodes = 0;
     seconds = 0.0;
+    processor_seconds = 0.0;
     for (const char* fen : BENCH_POSITIONS) {
       search_position(fen);
       nodes += search_total_nodes();
       seconds += timer_wall(search_stats.search_timer);
+      processor_seconds += timer_process(search_stats.search_timer);
       benchmark::DoNotOptimize(best_lines[0].move);
     }
   }
@@ -107,6 +110,9 @@ void search_fixed_depth(benchmark::State& state) {
   state.counters["nodes"] = static_cast<double>(nodes);
   state.counters["search_s"] = seconds;
   state.counters["nps"] = seconds > 0.0 ? static_cast<double>(nodes) / seconds : 0.0;
+  // Nodes per second of processor time: the speed on a machine shared with other work.
+  state.counters["nps_cpu"] =
+      processor_seconds > 0.0 ? static_cast<double>(nodes) / processor_seconds : 0.0;
 }
 
 }  // namespace
