@@ -305,8 +305,7 @@ int search_full(board& b, int alpha, int beta, int depth, int height, uint16_t* 
 
       // Futility pruning of quiet moves.
       if (futility_allowed && !extended && move_kind(move) != MOVE_PROMOTION &&
-          move_kind(move) != MOVE_EN_PASSANT && b.piece_at[move_to(move)] == EMPTY &&
-          !pawn_push_is_dangerous(move, b)) {
+          move_kind(move) != MOVE_EN_PASSANT && b.piece_at[move_to(move)] == EMPTY) {
         int predicted = depth;
         if (played_nb >= depth + 1 && ordering_value < HISTORY_RATIO_MAX) {
           if (ordering_value < 2054) {
@@ -318,7 +317,7 @@ int search_full(board& b, int alpha, int beta, int depth, int height, uint16_t* 
           }
         }
         int value = static_eval + futility_margin[predicted + 4];
-        if (value <= alpha) {
+        if (value <= alpha && !pawn_push_is_dangerous(move, b)) {
           if (value > best_value) {
             best_value = value;
             pv[0] = NO_MOVE;

@@ -164,15 +164,11 @@ int search_quiescence(board& b, int alpha, int beta, int depth, int height, uint
 
   picker_init_quiesce(sort, b, attack, depth, node_type != NODE_PV, trans_move);
   for (int move; (move = picker_next_quiesce(sort)) != NO_MOVE;) {
-    if (node_type != NODE_PV && !in_check && move != trans_move && !move_gives_check(move, b) &&
-        !move_is_risky(move, b)) {
-      int value = futility_base;
-      if (move_is_en_passant(move)) {
-        value += PAWN_VALUE;
-      } else {
-        value += piece_value[b.piece_at[move_to(move)]];
-      }
-      if (value <= alpha) {
+    if (node_type != NODE_PV && !in_check && move != trans_move) {
+      int value = futility_base + (move_is_en_passant(move) ? PAWN_VALUE
+                                                             : piece_value[b.piece_at[move_to(move)]]);
+      // The cheap value test first: the check test only matters for moves it would prune.
+      if (value <= alpha && !move_is_risky(move, b) && !move_gives_check(move, b)) {
         if (value > best_value) {
           best_value = value;
           pv[0] = NO_MOVE;
