@@ -22,6 +22,7 @@
 #include "search/root.h"
 #include "search/trans.h"
 #include "shell/options.h"
+#include "shell/platform.h"
 #include "shell/protocol.h"
 
 namespace {
@@ -74,6 +75,7 @@ void search_position(const char* fen) {
   search_reset();
   material_table_clear();
   trans_wipe();
+  table_memory_wait();
   board b;
   board_from_fen(b, fen);
   picker_tables_init();

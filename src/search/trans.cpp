@@ -8,6 +8,7 @@
 #include "board/move.h"
 #include "eval/values.h"
 #include "shell/options.h"
+#include "shell/platform.h"
 #include "shell/protocol.h"
 #include "shell/util.h"
 
@@ -128,7 +129,7 @@ int replacement_score(const trans_entry& e) {
 
 // Zeroed memory: the zero bytes are the empty entries (see above).
 trans_slot* table_memory(size_t bytes) {
-  void* memory = calloc(bytes, 1);
+  void* memory = table_memory_allocate(bytes);
   if (memory == nullptr) fatal_error("my_malloc(): malloc(): %s\n", strerror(errno));
   return static_cast<trans_slot*>(memory);
 }
@@ -167,7 +168,7 @@ void trans_allocate() {
 }
 
 void trans_release() {
-  if (table != nullptr) mem_free(table);
+  table_memory_free(table, table_bytes);
   table = nullptr;
   entry_count = 0;
   table_mask = 0;
@@ -179,7 +180,7 @@ void trans_wipe() {
   if (table == nullptr) return;
   // A fresh zeroed block is the cheapest wipe of a large table: the old pages are
   // returned and the new ones are only mapped when first written.
-  mem_free(table);
+  table_memory_free(table, table_bytes);
   table = table_memory(table_bytes);
 }
 

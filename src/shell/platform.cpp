@@ -4,11 +4,16 @@
 #include <dlfcn.h>
 #include <limits.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <thread>
 
 bool stdin_has_data() {
   // Standard input is unbuffered (start-up), so a line that reached the process is
@@ -33,6 +38,76 @@ double clock_process() {
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
   long long milliseconds = static_cast<long long>(used.tv_sec) * 1000 + used.tv_nsec / 1000000;
   return static_cast<double>(milliseconds) / 1000.0;
+}
+
+namespace {
+
+constexpr size_t HUGE_PAGE_SIZE = size_t{1} << 21;
+constexpr size_t POPULATE_CHUNK = size_t{1} << 25;
+
+size_t huge_page_round(size_t bytes) { return (bytes + HUGE_PAGE_SIZE - 1) & ~(HUGE_PAGE_SIZE - 1); }
+
+// The table being backed with memory in the background, one at a time.
+struct table_populator {
+  std::atomic<bool> running{false};
+  std::atomic<bool> cancel{false};
+};
+table_populator populator;
+
+void populate_table(char* start, size_t length) {
+  for (size_t done = 0; done < length && !populator.cancel.load(std::memory_order_acquire);
+       done += POPULATE_CHUNK) {
+    size_t chunk = length - done < POPULATE_CHUNK ? length - done : POPULATE_CHUNK;
+    madvise(start + done, chunk, MADV_POPULATE_WRITE);
+  }
+  populator.running.store(false, std::memory_order_release);
+}
+
+void populator_stop() {
+  populator.cancel.store(true, std::memory_order_release);
+  while (populator.running.load(std::memory_order_acquire)) std::this_thread::yield();
+  populator.cancel.store(false, std::memory_order_release);
+}
+
+}  // namespace
+
+void* table_memory_allocate(size_t bytes) {
+  populator_stop();
+  // An anonymous mapping is zeroed and only backed when touched; one huge page more
+  // than needed lets the table start on a huge-page boundary.
+  size_t table_length = huge_page_round(bytes);
+  size_t length = table_length + HUGE_PAGE_SIZE;
+  void* mapping = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapping == MAP_FAILED) return nullptr;
+  uintptr_t start = reinterpret_cast<uintptr_t>(mapping);
+  uintptr_t aligned = (start + HUGE_PAGE_SIZE - 1) & ~(HUGE_PAGE_SIZE - 1);
+  if (aligned > start) munmap(mapping, aligned - start);
+  uintptr_t end = start + length;
+  if (end > aligned + table_length) {
+    munmap(reinterpret_cast<void*>(aligned + table_length), end - (aligned + table_length));
+  }
+  char* table = reinterpret_cast<char*>(aligned);
+  // Huge pages spare the search most page faults and address-translation misses.
+  // Backing a large table takes a while (about a second for 1 GiB), so a thread of
+  // its own does it: "isready" waits for it, while a "position" or "go" that comes
+  // first is served at once and a search meets a page not yet backed only waits
+  // for that page.
+  madvise(table, table_length, MADV_HUGEPAGE);
+  populator.running.store(true, std::memory_order_release);
+  std::thread(populate_table, table, table_length).detach();
+  return table;
+}
+
+void table_memory_wait() {
+  while (populator.running.load(std::memory_order_acquire)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+void table_memory_free(void* memory, size_t bytes) {
+  if (memory == nullptr) return;
+  populator_stop();
+  munmap(memory, huge_page_round(bytes));
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // The platform layer: input polling, clocks and dynamic libraries. The only
 // module that talks to the operating system directly.
 #pragma once
+#include <cstddef>
 
 // True when a line (or the end of input) is waiting on standard input.
 bool stdin_has_data();
@@ -8,6 +9,14 @@ bool stdin_has_data();
 double clock_wall();
 // Seconds of processor time used by the whole process.
 double clock_process();
+
+// Zeroed memory for a large table, in huge pages where the system offers them (few
+// page faults and address-translation misses), backed with memory by a background
+// thread; null on failure. Released with table_memory_free and the same size.
+void* table_memory_allocate(size_t bytes);
+void table_memory_free(void* memory, size_t bytes);
+// Returns once the latest table is backed in full.
+void table_memory_wait();
 
 // Loads a shared library by its engine name ("egtb.dll", "egbb.dll" map to the
 // platform's libegtb.so, libegbb.so), beside the executable first; null on failure.

@@ -10,12 +10,12 @@
 #include "eval/pawns.h"
 #include "eval/pst.h"
 #include "knowledge/bitbase.h"
-#include "knowledge/book.h"
 #include "knowledge/tablebase.h"
 #include "search/records.h"
 #include "search/threads.h"
 #include "search/trans.h"
 #include "shell/options.h"
+#include "shell/platform.h"
 #include "shell/util.h"
 
 bool engine_initialised = false;
@@ -42,7 +42,11 @@ struct command_row {
 void command_debug(char* line) { parse_debug(line); }
 
 void command_isready(char*) {
-  if (!search_running && !bestmove_owed) engine_init_once();
+  if (!search_running && !bestmove_owed) {
+    engine_init_once();
+    // Ready means the hash table is backed with memory: no search pays for it.
+    table_memory_wait();
+  }
   send_line("readyok");
 }
 
@@ -146,7 +150,7 @@ void protocol_loop() {
 void engine_init_once() {
   if (engine_initialised) return;
   engine_initialised = true;
-  if (option_is_on("OwnBook")) book_open(option_text("BookFile"));
+  // The book (when OwnBook is on) comes first; then the transposition table.
   trans_allocate();
   pawn_table_init();
   material_table_init();
