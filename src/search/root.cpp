@@ -114,6 +114,8 @@ int search_root(move_list& list, board& b, int alpha, int beta, int depth, int h
   best_lines_clear(false);
   const int alpha0 = alpha;
   const int multi_pv = search_params.multi_pv;
+  // With fewer root moves than lines asked for, the last move completes the set.
+  const int lines_wanted = multi_pv < list.count ? multi_pv : list.count;
   int best = SCORE_NONE;
 
   b.stored_eval = root_static_eval(b);
@@ -167,7 +169,7 @@ int search_root(move_list& list, board& b, int alpha, int beta, int depth, int h
 
     bool report;
     if (root_kind == ROOT_MULTI_PV) {
-      report = !failed_low && (depth > 2 || i + 1 >= multi_pv);
+      report = !failed_low && (depth > 2 || i + 1 >= lines_wanted);
     } else {
       report = value > best && (best == SCORE_NONE || !failed_low);
     }
@@ -177,8 +179,8 @@ int search_root(move_list& list, board& b, int alpha, int beta, int depth, int h
     if (!failed_low) {
       if (root_kind == ROOT_NORMAL) {
         alpha = value;
-      } else if (root_kind == ROOT_MULTI_PV && i + 1 >= multi_pv) {
-        alpha = best_lines[multi_pv - 1].value;
+      } else if (root_kind == ROOT_MULTI_PV && i + 1 >= lines_wanted) {
+        alpha = best_lines[lines_wanted - 1].value;
       }
       if (failed_high) {
         control.root_unstable = true;

@@ -312,6 +312,15 @@ TEST_F(search_e2e, MultiPvReportsTheBestThreeMovesOfEachIteration) {
   EXPECT_NE(first_moves[1], first_moves[2]);
   EXPECT_NE(first_moves[0], first_moves[2]);
   EXPECT_EQ(words_of(lines.back())[1], first_moves[0]);
+
+  // Fewer legal moves than lines: the last move completes the set at once.
+  lines = search(engine, "position fen 7k/8/8/8/8/8/r7/K7 w - - 0 1", "go depth 1");
+  std::vector<std::string> reported;
+  for (const std::string& line : lines) {
+    if (starts_with(line, "info multipv ")) reported.push_back(line.substr(0, 23) + field(line, "pv"));
+  }
+  EXPECT_EQ(reported, (std::vector<std::string>{"info multipv 1 depth 1 a1a2", "info multipv 2 depth 1 a1b1"}));
+  EXPECT_TRUE(starts_with(lines.back(), "bestmove a1a2")) << lines.back();
 }
 
 TEST_F(search_e2e, NodeLimitEndsTheSearch) {
