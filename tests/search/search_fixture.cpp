@@ -54,6 +54,10 @@ void search_test::SetUp() {
   option_assign("Contempt Factor", "0");
   option_assign("MultiPV", "1");
   option_assign("Aspiration Search", "true");
+  option_assign("Aspiration Depth", "4");
+  option_assign("Aspiration Window", "16");
+  option_assign("Threads", "1");
+  option_assign("EGBB Depth", "4");
   option_assign("OwnBook", "false");
   option_assign("Ponder", "false");
   search_reset();
