@@ -59,7 +59,10 @@ bool quiet_pseudo_ok(int move, board& b) {
   return piece_move_ok(b, from, to, piece);
 }
 
-bool move_legal_ok(int move, board& b) {
+namespace {
+
+// Most pieces are on no line with their king at all: that ends the test at once.
+inline bool legal_ok(int move, board& b) {
   int me = b.side_to_move;
   int from = move_from(move);
   int to = move_to(move);
@@ -72,9 +75,14 @@ bool move_legal_ok(int move, board& b) {
     return safe;
   }
   if (from == king) return !square_attacked(b, to, me ^ 1);
-  if (!square_shields_king(b, from, me)) return true;
-  return delta_ray_step(king - from) == delta_ray_step(king - to);
+  int line = delta_ray_step(king - from);
+  if (line == 0 || !square_shields_king(b, from, me)) return true;
+  return line == delta_ray_step(king - to);
 }
+
+}  // namespace
+
+bool move_legal_ok(int move, board& b) { return legal_ok(move, b); }
 
 void list_legal(move_list& list, board& b) {
   attack_state attack;
@@ -83,7 +91,15 @@ void list_legal(move_list& list, board& b) {
     return;
   }
   list_pseudo(list, b);
-  list_keep_if(list, b, move_legal_ok, true);
+  // As list_keep_if with move_legal_ok, without a call through a pointer per move.
+  int kept = 0;
+  for (int i = 0; i < list.count; i++) {
+    if (!legal_ok(list.moves[i], b)) continue;
+    list.moves[kept] = list.moves[i];
+    list.scores[kept] = list.scores[i];
+    kept++;
+  }
+  list.count = kept;
 }
 
 bool board_is_checkmate(board& b) {

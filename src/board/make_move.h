@@ -3,6 +3,9 @@
 #include <cstdint>
 
 #include "board/board.h"
+#include "board/keys.h"
+#include "board/move.h"
+#include "eval/pst.h"
 
 struct undo_state {
   bool captured;
@@ -27,10 +30,257 @@ struct undo_state {
 extern int castle_keep_mask[256];
 
 void castle_masks_init();
-void make_move(board& b, int move, undo_state& undo);
-void unmake_move(board& b, int move, const undo_state& undo);
-void make_null_move(board& b, undo_state& undo);
-void unmake_null_move(board& b, const undo_state& undo);
 void board_remove_piece(board& b, int square, int piece, bool update);
 void board_put_piece(board& b, int square, int piece, int index, bool update);
 void board_shift_piece(board& b, int from, int to, int piece, bool update);
+
+// Making and unmaking run at every node of every search, so they live here to be
+// inlined into their callers.
+namespace make_detail {
+
+
+inline int colour_of(int code) { return (code & 3) - 1; }
+
+inline int pawn_rank_bit(int colour, int square) {
+  return 1 << (colour == WHITE ? square_rank(square) - 4 : 11 - square_rank(square));
+}
+
+inline void pawn_toggle(board& b, int colour, int square, int q) {
+  b.pawn_rank_bits[colour][square_file(square)] ^= pawn_rank_bit(colour, square);
+  b.pawn_map[colour] ^= 1ULL << q;
+}
+
+inline void remove_piece(board& b, int s, int code, bool update) {
+  int c = colour_of(code);
+  int i = b.list_index[s];
+  b.piece_at[s] = EMPTY;
+  b.list_index[s] = -1;
+  bool pawn = (code & PAWN_BITS) != 0;
+  int* list = pawn ? b.pawn_squares[c] : b.piece_squares[c];
+  int& count = pawn ? b.pawn_count[c] : b.piece_count[c];
+  for (int j = i + 1; j < count; j++) {
+    list[j - 1] = list[j];
+    b.list_index[list[j]] = j - 1;
+  }
+  list[--count] = 0;
+  int q = square_to_sq64[s];
+  if (pawn) pawn_toggle(b, c, s, q);
+  int k = piece_to_kind[code];
+  b.total_men--;
+  int left = --b.kind_count[k];
+  if (update) {
+    b.pst_opening -= piece_square[k][q][0];
+    b.pst_endgame -= piece_square[k][q][1];
+    uint64_t key = piece_key(code, s);
+    b.hash_key ^= key;
+    if (pawn) b.pawn_hash_key ^= key;
+    b.material_hash_key ^= material_step_key(k, left);
+  }
+}
+
+inline void put_piece(board& b, int s, int code, int i, bool update) {
+  int c = colour_of(code);
+  b.piece_at[s] = code;
+  bool pawn = (code & PAWN_BITS) != 0;
+  int* list = pawn ? b.pawn_squares[c] : b.piece_squares[c];
+  int& count = pawn ? b.pawn_count[c] : b.piece_count[c];
+  list[count + 1] = 0;
+  for (int j = count; j > i; j--) {
+    list[j] = list[j - 1];
+    b.list_index[list[j]] = j;
+  }
+  count++;
+  list[i] = s;
+  b.list_index[s] = i;
+  int q = square_to_sq64[s];
+  if (pawn) pawn_toggle(b, c, s, q);
+  int k = piece_to_kind[code];
+  b.total_men++;
+  int before = b.kind_count[k]++;
+  if (update) {
+    b.pst_opening += piece_square[k][q][0];
+    b.pst_endgame += piece_square[k][q][1];
+    uint64_t key = piece_key(code, s);
+    b.hash_key ^= key;
+    if (pawn) b.pawn_hash_key ^= key;
+    b.material_hash_key ^= material_step_key(k, before);
+  }
+}
+
+inline void shift_piece(board& b, int from, int to, int code, bool update) {
+  int i = b.list_index[from];
+  b.piece_at[from] = EMPTY;
+  b.list_index[from] = -1;
+  b.piece_at[to] = code;
+  b.list_index[to] = i;
+  int c = colour_of(code);
+  bool pawn = (code & PAWN_BITS) != 0;
+  int qf = square_to_sq64[from];
+  int qt = square_to_sq64[to];
+  if (pawn) {
+    b.pawn_squares[c][i] = to;
+    pawn_toggle(b, c, from, qf);
+    pawn_toggle(b, c, to, qt);
+  } else {
+    b.piece_squares[c][i] = to;
+  }
+  if (update) {
+    int k = piece_to_kind[code];
+    b.pst_opening += piece_square[k][qt][0] - piece_square[k][qf][0];
+    b.pst_endgame += piece_square[k][qt][1] - piece_square[k][qf][1];
+    uint64_t key = piece_key(code, from) ^ piece_key(code, to);
+    b.hash_key ^= key;
+    if (pawn) b.pawn_hash_key ^= key;
+  }
+}
+
+// The rook's part of a castling move, by the king's destination.
+inline void castle_rook_squares(int king_to, int& rook_from, int& rook_to) {
+  switch (king_to) {
+    case G1: rook_from = H1, rook_to = F1; break;
+    case C1: rook_from = A1, rook_to = D1; break;
+    case G8: rook_from = H8, rook_to = F8; break;
+    default: rook_from = A8, rook_to = D8; break;
+  }
+}
+
+}  // namespace make_detail
+
+inline void make_move(board& b, int move, undo_state& undo) {
+  undo.captured = false;
+  undo.pawn_index = 0;
+  undo.saved_side = b.side_to_move;
+  undo.saved_castle_rights = b.castle_rights;
+  undo.saved_ep_target = b.ep_target;
+  undo.saved_fifty_clock = b.fifty_clock;
+  undo.saved_capture_square = b.capture_square;
+  undo.saved_last_move = b.last_move;
+  undo.saved_stored_eval = b.stored_eval;
+  undo.saved_pst_opening = b.pst_opening;
+  undo.saved_pst_endgame = b.pst_endgame;
+  undo.saved_hash_key = b.hash_key;
+  undo.saved_pawn_hash_key = b.pawn_hash_key;
+  undo.saved_material_hash_key = b.material_hash_key;
+
+  int me = b.side_to_move;
+  int from = move_from(move);
+  int to = move_to(move);
+  int piece = b.piece_at[from];
+  bool pawn = (piece & PAWN_BITS) != 0;
+
+  b.key_history[b.history_len++] = b.hash_key;
+  b.side_to_move = me ^ 1;
+  b.hash_key ^= random_keys[KEY_TURN_OFFSET];
+  if (b.castle_rights != 0) {
+    int rights = b.castle_rights & castle_keep_mask[from] & castle_keep_mask[to];
+    b.hash_key ^= castle_key_table[b.castle_rights ^ rights];
+    b.castle_rights = rights;
+  }
+  if (b.ep_target != 0) {
+    b.hash_key ^= ep_key(b.ep_target);
+    b.ep_target = 0;
+  }
+  if (pawn && (to - from == 32 || to - from == -32)) {
+    int enemy_pawn = pawn_of_colour[me ^ 1];
+    if (b.piece_at[to - 1] == enemy_pawn || b.piece_at[to + 1] == enemy_pawn) {
+      b.ep_target = (from + to) / 2;
+      b.hash_key ^= ep_key(b.ep_target);
+    }
+  }
+  b.fifty_clock = pawn ? 0 : b.fifty_clock + 1;
+  b.capture_square = 0;
+  b.last_move = move;
+
+  int kind = move_kind(move);
+  int victim_square = kind == MOVE_EN_PASSANT ? to ^ 16 : to;
+  int victim = b.piece_at[victim_square];
+  if (victim != EMPTY) {
+    undo.captured = true;
+    undo.victim_square = victim_square;
+    undo.victim_piece = victim;
+    undo.victim_index = b.list_index[victim_square];
+    make_detail::remove_piece(b, victim_square, victim, true);
+    b.fifty_clock = 0;
+    b.capture_square = to;
+  }
+  if (kind == MOVE_PROMOTION) {
+    undo.pawn_index = b.list_index[from];
+    make_detail::remove_piece(b, from, piece, true);
+    int promoted = move_promotion_piece(move);
+    const int* list = b.piece_squares[me];
+    int i = b.piece_count[me];
+    while (i > 0 && b.piece_at[list[i - 1]] < promoted) i--;
+    make_detail::put_piece(b, to, promoted, i, true);
+    b.capture_square = to;
+  } else {
+    make_detail::shift_piece(b, from, to, piece, true);
+    if (kind == MOVE_CASTLE) {
+      int rook_from, rook_to;
+      make_detail::castle_rook_squares(to, rook_from, rook_to);
+      make_detail::shift_piece(b, rook_from, rook_to, ROOK_BIT | colour_flag(me), true);
+    }
+  }
+}
+
+inline void unmake_move(board& b, int move, const undo_state& undo) {
+  int me = undo.saved_side;
+  int from = move_from(move);
+  int to = move_to(move);
+  int kind = move_kind(move);
+  if (kind == MOVE_CASTLE) {
+    int rook_from, rook_to;
+    make_detail::castle_rook_squares(to, rook_from, rook_to);
+    make_detail::shift_piece(b, rook_to, rook_from, ROOK_BIT | colour_flag(me), false);
+  }
+  if (kind == MOVE_PROMOTION) {
+    make_detail::remove_piece(b, to, b.piece_at[to], false);
+    make_detail::put_piece(b, from, pawn_of_colour[me], undo.pawn_index, false);
+  } else {
+    make_detail::shift_piece(b, to, from, b.piece_at[to], false);
+  }
+  if (undo.captured) make_detail::put_piece(b, undo.victim_square, undo.victim_piece, undo.victim_index, false);
+  b.side_to_move = me;
+  b.castle_rights = undo.saved_castle_rights;
+  b.ep_target = undo.saved_ep_target;
+  b.fifty_clock = undo.saved_fifty_clock;
+  b.capture_square = undo.saved_capture_square;
+  b.last_move = undo.saved_last_move;
+  b.stored_eval = undo.saved_stored_eval;
+  b.pst_opening = undo.saved_pst_opening;
+  b.pst_endgame = undo.saved_pst_endgame;
+  b.hash_key = undo.saved_hash_key;
+  b.pawn_hash_key = undo.saved_pawn_hash_key;
+  b.material_hash_key = undo.saved_material_hash_key;
+  b.history_len--;
+}
+
+inline void make_null_move(board& b, undo_state& undo) {
+  undo.saved_side = b.side_to_move;
+  undo.saved_ep_target = b.ep_target;
+  undo.saved_fifty_clock = b.fifty_clock;
+  undo.saved_capture_square = b.capture_square;
+  undo.saved_last_move = b.last_move;
+  undo.saved_stored_eval = b.stored_eval;
+  undo.saved_hash_key = b.hash_key;
+  b.key_history[b.history_len++] = b.hash_key;
+  b.side_to_move ^= 1;
+  b.hash_key ^= random_keys[KEY_TURN_OFFSET];
+  if (b.ep_target != 0) {
+    b.hash_key ^= ep_key(b.ep_target);
+    b.ep_target = 0;
+  }
+  b.fifty_clock = 0;
+  b.capture_square = 0;
+  b.last_move = NULL_MOVE;
+}
+
+inline void unmake_null_move(board& b, const undo_state& undo) {
+  b.side_to_move = undo.saved_side;
+  b.ep_target = undo.saved_ep_target;
+  b.fifty_clock = undo.saved_fifty_clock;
+  b.capture_square = undo.saved_capture_square;
+  b.last_move = undo.saved_last_move;
+  b.stored_eval = undo.saved_stored_eval;
+  b.hash_key = undo.saved_hash_key;
+  b.history_len--;
+}

@@ -57,12 +57,12 @@ TEST_F(board_e2e, PositionWithFenAndMoves) {
 TEST_F(board_e2e, BadMoveIsReportedAndTheRestIgnored) {
   ASSERT_TRUE(engine_send(engine, "position startpos moves e2e4 e7e5 e1e3 d2d4"));
   std::string line;
-  ASSERT_TRUE(engine_read_line(engine, line));
+  ASSERT_TRUE(engine_wait_for(engine, "info string illegal move", &line));
   EXPECT_EQ(line, "info string illegal move e1e3, the moves from it on are ignored");
   // White to move after e2e4 e7e5: 29 moves.
   EXPECT_EQ(perft(1), (std::vector<long long>{30}));
   ASSERT_TRUE(engine_send(engine, "position startpos moves e2e4 junk"));
-  ASSERT_TRUE(engine_read_line(engine, line));
+  ASSERT_TRUE(engine_wait_for(engine, "info string illegal move", &line));
   EXPECT_EQ(line, "info string illegal move junk, the moves from it on are ignored");
   EXPECT_EQ(perft(1), (std::vector<long long>{21}));
 }
