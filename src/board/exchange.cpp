@@ -1,0 +1,110 @@
+#include "board/exchange.h"
+
+#include "board/attacks.h"
+#include "board/move.h"
+#include "eval/values.h"
+
+namespace {
+
+// Squares of one side's attackers, most valuable first, least valuable last.
+struct attacker_list {
+  int count;
+  int squares[32];
+};
+
+struct exchange_lists {
+  attacker_list side[2];
+  int mover;
+  int margin;
+};
+
+void attackers_insert(attacker_list& list, int square, const board& b) {
+  int value = piece_value[b.piece_at[square]];
+  int i = list.count;
+  for (; i > 0 && piece_value[b.piece_at[list.squares[i - 1]]] < value; i--) list.squares[i] = list.squares[i - 1];
+  list.squares[i] = square;
+  list.count++;
+}
+
+int attackers_pop(attacker_list& list) { return list.count > 0 ? list.squares[--list.count] : 0; }
+
+void attackers_erase(attacker_list& list, int position) {
+  for (int i = position + 1; i < list.count; i++) list.squares[i - 1] = list.squares[i];
+  list.count--;
+}
+
+void attackers_collect(attacker_list& list, const board& b, int target, int colour) {
+  for (const int* p = b.piece_squares[colour]; *p != 0; p++) {
+    int s = *p;
+    if ((b.piece_at[s] & delta_attack_mask(target - s)) == 0) continue;
+    int step = delta_attack_step(target - s);
+    int t = s + step;
+    while (t != target && b.piece_at[t] == EMPTY) t += step;
+    if (t == target) attackers_insert(list, s, b);
+  }
+  int pawn = pawn_of_colour[colour];
+  int f = pawn_push[colour];
+  if (b.piece_at[target - f + 1] == pawn) attackers_insert(list, target - f + 1, b);
+  if (b.piece_at[target - f - 1] == pawn) attackers_insert(list, target - f - 1, b);
+}
+
+// The slider that attacks the target through the square just vacated joins its side.
+void attackers_add_xray(exchange_lists& lists, const board& b, int vacated, int target) {
+  int u = delta_ray_step(target - vacated);
+  if (u == 0) return;
+  int s = vacated - u;
+  while (b.piece_at[s] == EMPTY) s -= u;
+  int code = b.piece_at[s];
+  if (code & step_sliders[u + 17]) attackers_insert(lists.side[(code & 3) - 1], s, b);
+}
+
+int exchange_step(exchange_lists& lists, const board& b, int colour, int target, int value) {
+  int attacker = attackers_pop(lists.side[colour]);
+  if (attacker == 0) return 0;
+  attackers_add_xray(lists, b, attacker, target);
+  if (value == KING_VALUE) return KING_VALUE;
+  int gain = piece_value[b.piece_at[attacker]];
+  if (gain == PAWN_VALUE && promotion_rank[target]) {
+    value += QUEEN_VALUE - PAWN_VALUE;
+    gain = QUEEN_VALUE;
+  }
+  if (colour == lists.mover) value -= lists.margin;
+  value -= exchange_step(lists, b, colour ^ 1, target, gain);
+  return value > 0 ? value : 0;
+}
+
+}  // namespace
+
+int exchange_value(int move, const board& b, int margin) {
+  int from = move_from(move);
+  int to = move_to(move);
+  int me = (b.piece_at[from] & 3) - 1;
+  int opp = me ^ 1;
+  int kind = move_kind(move);
+  int value = kind == MOVE_PROMOTION ? piece_value[move_promotion_piece(move)] : piece_value[b.piece_at[from]];
+  exchange_lists lists;
+  lists.side[0].count = lists.side[1].count = 0;
+  attackers_add_xray(lists, b, from, to);
+  int gain = piece_value[b.piece_at[to]];
+  if (kind == MOVE_PROMOTION) gain += piece_value[move_promotion_piece(move)] - PAWN_VALUE;
+  if (kind == MOVE_EN_PASSANT) {
+    gain += PAWN_VALUE;
+    attackers_add_xray(lists, b, to ^ 16, to);
+  }
+  attackers_collect(lists.side[opp], b, to, opp);
+  if (lists.side[opp].count == 0) return gain;
+  if (gain > value + margin) return gain - value - margin;
+  if (gain <= margin) return 0;
+  lists.mover = me;
+  lists.margin = margin;
+  gain -= margin;
+  attacker_list& own = lists.side[me];
+  attackers_collect(own, b, to, me);
+  for (int i = 0; i < own.count; i++) {
+    if (own.squares[i] == from) {
+      attackers_erase(own, i);
+      break;
+    }
+  }
+  return gain - exchange_step(lists, b, opp, to, value);
+}

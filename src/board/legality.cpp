@@ -1,0 +1,111 @@
+#include "board/legality.h"
+
+#include "board/attacks.h"
+#include "board/evasions.h"
+#include "board/make_move.h"
+#include "board/movegen.h"
+
+namespace {
+
+inline bool on_second_rank(int square, int colour) { return square_rank(square) == (colour == WHITE ? 5 : 10); }
+
+// A pawn's non-promoting move onto an empty or enemy-held square.
+bool pawn_move_ok(const board& b, int from, int to, int target, int me) {
+  if (promotion_rank[to]) return false;
+  int f = pawn_push[me];
+  int delta = to - from;
+  if (target == EMPTY) {
+    if (delta == f) return true;
+    return delta == 2 * f && on_second_rank(from, me) && b.piece_at[from + f] == EMPTY;
+  }
+  return delta == f - 1 || delta == f + 1;
+}
+
+bool piece_move_ok(const board& b, int from, int to, int piece) {
+  return (piece & delta_attack_mask(to - from)) != 0 && ray_is_clear(b, from, to);
+}
+
+}  // namespace
+
+bool move_in_pseudo_list(int move, board& b) {
+  move_list list;
+  list_pseudo(list, b);
+  return list_contains(list, move);
+}
+
+bool move_pseudo_ok(int move, board& b) {
+  if (move_kind(move) != MOVE_NORMAL) return move_in_pseudo_list(move, b);
+  int me = b.side_to_move;
+  int from = move_from(move);
+  int to = move_to(move);
+  int piece = b.piece_at[from];
+  int target = b.piece_at[to];
+  if ((piece & colour_flag(me)) == 0) return false;
+  if (target & colour_flag(me)) return false;
+  if (piece & PAWN_BITS) return pawn_move_ok(b, from, to, target, me);
+  return piece_move_ok(b, from, to, piece);
+}
+
+bool quiet_pseudo_ok(int move, board& b) {
+  int kind = move_kind(move);
+  if (kind == MOVE_CASTLE) return move_in_pseudo_list(move, b);
+  if (kind != MOVE_NORMAL) return false;
+  int me = b.side_to_move;
+  int from = move_from(move);
+  int to = move_to(move);
+  int piece = b.piece_at[from];
+  if ((piece & colour_flag(me)) == 0 || b.piece_at[to] != EMPTY) return false;
+  if (piece & PAWN_BITS) return pawn_move_ok(b, from, to, EMPTY, me);
+  return piece_move_ok(b, from, to, piece);
+}
+
+bool move_legal_ok(int move, board& b) {
+  int me = b.side_to_move;
+  int from = move_from(move);
+  int to = move_to(move);
+  int king = b.piece_squares[me][0];
+  if (move_is_en_passant(move)) {
+    undo_state undo;
+    make_move(b, move, undo);
+    bool safe = !square_attacked(b, b.piece_squares[me][0], me ^ 1);
+    unmake_move(b, move, undo);
+    return safe;
+  }
+  if (from == king) return !square_attacked(b, to, me ^ 1);
+  if (!square_shields_king(b, from, me)) return true;
+  return delta_ray_step(king - from) == delta_ray_step(king - to);
+}
+
+void list_legal(move_list& list, board& b) {
+  attack_state attack;
+  if (attack_state_fill(attack, b) > 0) {
+    list_legal_evasions(list, b, attack);
+    return;
+  }
+  list_pseudo(list, b);
+  list_keep_if(list, b, move_legal_ok, true);
+}
+
+bool board_is_checkmate(board& b) {
+  attack_state attack;
+  return attack_state_fill(attack, b) > 0 && !has_legal_evasion(b, attack);
+}
+
+bool board_is_stalemated(board& b) {
+  attack_state attack;
+  if (attack_state_fill(attack, b) > 0) return false;
+  move_list list;
+  list_pseudo(list, b);
+  for (int i = 0; i < list.count; i++) {
+    if (move_legal_ok(list.moves[i], b)) return false;
+  }
+  return true;
+}
+
+bool board_is_draw_by_rule(board& b) {
+  if (b.fifty_clock >= 100) return b.fifty_clock > 100 || !board_is_checkmate(b);
+  for (int k = 4; k <= b.fifty_clock && k <= b.history_len; k += 2) {
+    if (b.key_history[b.history_len - k] == b.hash_key) return true;
+  }
+  return false;
+}

@@ -1,0 +1,184 @@
+#include "board/movegen.h"
+
+#include "board/attacks.h"
+
+namespace {
+
+inline void push_move(move_list& list, int from, int to, int kind = MOVE_NORMAL) {
+  list.moves[list.count++] = static_cast<uint16_t>(move_make(square_to_sq64[from], square_to_sq64[to]) | kind);
+}
+
+inline bool on_second_rank(int square, int colour) { return square_rank(square) == (colour == WHITE ? 5 : 10); }
+inline bool on_seventh_rank(int square, int colour) { return square_rank(square) == (colour == WHITE ? 10 : 5); }
+
+inline bool is_slider(int code) { return (code & QUEEN_BITS) != 0; }
+
+// Steps of a knight or king onto squares accepted by the test.
+template <typename Accept>
+inline void push_steps(move_list& list, const board& b, int from, const int* steps, Accept accept) {
+  for (; *steps != 0; steps++) {
+    int to = from + *steps;
+    if (accept(b.piece_at[to])) push_move(list, from, to);
+  }
+}
+
+}  // namespace
+
+void push_pawn_move(move_list& list, int from, int to) {
+  if (promotion_rank[to]) {
+    push_promotions(list, from, to);
+  } else {
+    push_move(list, from, to);
+  }
+}
+
+void push_promotions(move_list& list, int from, int to) {
+  push_move(list, from, to, MOVE_PROMOTION | 0x3000);
+  push_move(list, from, to, MOVE_PROMOTION | 0x0000);
+  push_move(list, from, to, MOVE_PROMOTION | 0x2000);
+  push_move(list, from, to, MOVE_PROMOTION | 0x1000);
+}
+
+void push_all_moves(move_list& list, const board& b) {
+  int me = b.side_to_move;
+  int enemy = colour_flag(me ^ 1);
+  for (const int* p = b.piece_squares[me]; *p != 0; p++) {
+    int from = *p;
+    int code = b.piece_at[from];
+    const int* steps = piece_steps[code];
+    if (!is_slider(code)) {
+      push_steps(list, b, from, steps, [enemy](int target) { return target == EMPTY || (target & enemy); });
+      continue;
+    }
+    for (; *steps != 0; steps++) {
+      int to = from + *steps;
+      for (; b.piece_at[to] == EMPTY; to += *steps) push_move(list, from, to);
+      if (b.piece_at[to] & enemy) push_move(list, from, to);
+    }
+  }
+  int f = pawn_push[me];
+  for (const int* p = b.pawn_squares[me]; *p != 0; p++) {
+    int from = *p;
+    int to = from + f;
+    if (b.piece_at[to - 1] & enemy) push_pawn_move(list, from, to - 1);
+    if (b.piece_at[to + 1] & enemy) push_pawn_move(list, from, to + 1);
+    if (b.piece_at[to] == EMPTY) {
+      push_pawn_move(list, from, to);
+      if (on_second_rank(from, me) && b.piece_at[to + f] == EMPTY) push_move(list, from, to + f);
+    }
+  }
+}
+
+void push_captures(move_list& list, const board& b) {
+  int me = b.side_to_move;
+  int enemy = colour_flag(me ^ 1);
+  for (const int* p = b.piece_squares[me]; *p != 0; p++) {
+    int from = *p;
+    int code = b.piece_at[from];
+    const int* steps = piece_steps[code];
+    if (!is_slider(code)) {
+      push_steps(list, b, from, steps, [enemy](int target) { return (target & enemy) != 0; });
+      continue;
+    }
+    for (; *steps != 0; steps++) {
+      int to = from + *steps;
+      while (b.piece_at[to] == EMPTY) to += *steps;
+      if (b.piece_at[to] & enemy) push_move(list, from, to);
+    }
+  }
+  int f = pawn_push[me];
+  for (const int* p = b.pawn_squares[me]; *p != 0; p++) {
+    int from = *p;
+    int to = from + f;
+    if (b.piece_at[to - 1] & enemy) push_pawn_move(list, from, to - 1);
+    if (b.piece_at[to + 1] & enemy) push_pawn_move(list, from, to + 1);
+    if (on_seventh_rank(from, me) && b.piece_at[to] == EMPTY) push_promotions(list, from, to);
+  }
+}
+
+void push_quiets(move_list& list, const board& b) {
+  int me = b.side_to_move;
+  for (const int* p = b.piece_squares[me]; *p != 0; p++) {
+    int from = *p;
+    int code = b.piece_at[from];
+    const int* steps = piece_steps[code];
+    if (!is_slider(code)) {
+      push_steps(list, b, from, steps, [](int target) { return target == EMPTY; });
+      continue;
+    }
+    for (; *steps != 0; steps++) {
+      for (int to = from + *steps; b.piece_at[to] == EMPTY; to += *steps) push_move(list, from, to);
+    }
+  }
+  int f = pawn_push[me];
+  for (const int* p = b.pawn_squares[me]; *p != 0; p++) {
+    int from = *p;
+    int to = from + f;
+    if (on_seventh_rank(from, me) || b.piece_at[to] != EMPTY) continue;
+    push_move(list, from, to);
+    if (on_second_rank(from, me) && b.piece_at[to + f] == EMPTY) push_move(list, from, to + f);
+  }
+}
+
+void push_en_passant(move_list& list, const board& b) {
+  int target = b.ep_target;
+  if (target == 0) return;
+  int me = b.side_to_move;
+  int pawn = pawn_of_colour[me];
+  int f = pawn_push[me];
+  if (b.piece_at[target - f + 1] == pawn) push_move(list, target - f + 1, target, MOVE_EN_PASSANT);
+  if (b.piece_at[target - f - 1] == pawn) push_move(list, target - f - 1, target, MOVE_EN_PASSANT);
+}
+
+void push_castles(move_list& list, const board& b) {
+  int me = b.side_to_move;
+  int opp = me ^ 1;
+  int rights = b.castle_rights;
+  if (me == WHITE) {
+    if ((rights & 1) && b.piece_at[F1] == EMPTY && b.piece_at[G1] == EMPTY && !square_attacked(b, F1, opp)) {
+      push_move(list, E1, G1, MOVE_CASTLE);
+    }
+    if ((rights & 2) && b.piece_at[D1] == EMPTY && b.piece_at[C1] == EMPTY && b.piece_at[B1] == EMPTY &&
+        !square_attacked(b, D1, opp)) {
+      push_move(list, E1, C1, MOVE_CASTLE);
+    }
+  } else {
+    if ((rights & 4) && b.piece_at[F8] == EMPTY && b.piece_at[G8] == EMPTY && !square_attacked(b, F8, opp)) {
+      push_move(list, E8, G8, MOVE_CASTLE);
+    }
+    if ((rights & 8) && b.piece_at[D8] == EMPTY && b.piece_at[C8] == EMPTY && b.piece_at[B8] == EMPTY &&
+        !square_attacked(b, D8, opp)) {
+      push_move(list, E8, C8, MOVE_CASTLE);
+    }
+  }
+}
+
+void list_pseudo(move_list& list, const board& b) {
+  list.count = 0;
+  push_all_moves(list, b);
+  push_en_passant(list, b);
+  push_castles(list, b);
+}
+
+void list_tactical(move_list& list, const board& b) {
+  list.count = 0;
+  push_captures(list, b);
+  push_en_passant(list, b);
+}
+
+void list_quiet(move_list& list, const board& b) {
+  list.count = 0;
+  push_quiets(list, b);
+  push_castles(list, b);
+}
+
+void list_promotion_pushes(move_list& list, const board& b, int colour) {
+  list.count = 0;
+  int f = pawn_push[colour];
+  for (const int* p = b.pawn_squares[colour]; *p != 0; p++) {
+    int from = *p;
+    if (!on_seventh_rank(from, colour) || b.piece_at[from + f] != EMPTY) continue;
+    if (square_shields_king(b, from, colour)) continue;
+    push_promotions(list, from, from + f);
+  }
+}
