@@ -8,7 +8,7 @@ namespace {
 
 const char* const TERM_NAMES[TERM_COUNT] = {
     "material",        "pawn structure", "mating endgame", "piece-square", "piece activity",
-    "king safety",     "passed pawns",   "patterns",       "promotion",    "tempo",
+    "king safety",     "passers, threats", "patterns",     "promotion",    "tempo",
 };
 
 }  // namespace
@@ -25,7 +25,7 @@ void eval_trace(const board& b) {
   send_line("info string scale white %d/16 black %d/16 (material %d %d, draw rules %d %d)",
             t.final_mul[0], t.final_mul[1], t.table_mul[0], t.table_mul[1], t.scaled_mul[0],
             t.scaled_mul[1]);
-  send_line("info string weights activity %d king %d pawn activity %d (of 256)",
+  send_line("info string weights (1/256, read at go) activity %d king %d pawn activity %d",
             activity_weight, king_weight, pawn_activity_weight);
   if (t.stop == TRACE_STOP_NO_WINNER) {
     send_line("info string neither side can win: the score is 0");

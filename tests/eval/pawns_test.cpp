@@ -84,6 +84,11 @@ const pawn_case PAWN_CASES[] = {
     // A black pawn on c4 guards d3: d2 is weak (-16/-10); e4 is still rescued
     // by the squares of the f-file. Black's c4 isolated and open (-20/-20).
     {"double step guarded", "7k/8/8/8/2p1P3/8/3P4/K7 w - - 0 1", 4, 10, 1, 0, 0x10, 0, 0, 0},
+    // d4 is backward but has c2 behind it (-10/-10); neither c3 (guarded by
+    // b4) nor e3 (guarded by f4) lets it be supported. c2 cannot join d4
+    // (c3 guarded) and is weak (-16/-10). Black's b4 and f4 isolated and
+    // open (-40/-40), f4 passed.
+    {"backward pawn", "7k/8/8/8/1p1P1p2/8/2P5/K7 w - - 0 1", 14, 20, 1, 0, 0x08, 0x20, 0, 0},
 };
 
 TEST_F(pawn_table_test, entries_of_structures) {
