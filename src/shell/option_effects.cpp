@@ -6,6 +6,7 @@
 #include "eval/pst.h"
 #include "knowledge/bitbase.h"
 #include "knowledge/tablebase.h"
+#include "search/trans.h"
 #include "shell/options.h"
 #include "shell/protocol.h"
 #include "shell/util.h"
@@ -25,8 +26,16 @@ void effect_pawn_structure(const char*) {
   pawn_set_weight(option_int("Pawn Structure"));
   pst_build();
 }
-// The evaluation reads these weights at the next "go"; the tables use them now.
-void effect_activity_weight(const char*) { pst_build(); }
+// The evaluation reads these weights at the next "go"; the piece-square tables use
+// them now, and the stored evaluations of the transposition table are stale.
+void effect_activity_weight(const char*) {
+  trans_wipe();
+  pst_build();
+}
+// Once the table exists, a new size takes effect at once; before that it is only stored.
+void effect_hash(const char*) {
+  if (engine_initialised && option_int("Hash") >= 4) trans_allocate();
+}
 void effect_material(const char*) { material_set_weight(option_int("Material")); }
 void effect_pawn(const char*) { material_set_piece_weight(option_int("Pawn"), 0); }
 void effect_knight(const char*) { material_set_piece_weight(option_int("Knight"), 1); }
@@ -35,10 +44,9 @@ void effect_rook(const char*) { material_set_piece_weight(option_int("Rook"), 3)
 void effect_queen(const char*) { material_set_piece_weight(option_int("Queen"), 4); }
 void effect_bishop_pair(const char*) { material_set_piece_weight(option_int("Bishop Pair"), 5); }
 
-// Looked up by name, case-insensitively, first match. Still to come with their
-// subsystems: Hash (reallocate once initialised); Piece Activity, King Safety and Pawn
-// Activity also clear the transposition table.
+// Looked up by name, case-insensitively, first match.
 const option_effect option_effects[] = {
+    {"Hash", effect_hash},
     {"NalimovPath", effect_nalimov_path},
     {"NalimovCache", effect_nalimov_cache},
     {"EgbbPath", effect_egbb_path},

@@ -10,6 +10,7 @@
 #include "eval/pawns.h"
 #include "eval/pst.h"
 #include "knowledge/bitbase.h"
+#include "knowledge/book.h"
 #include "knowledge/tablebase.h"
 #include "search/records.h"
 #include "search/threads.h"
@@ -150,7 +151,7 @@ void protocol_loop() {
 void engine_init_once() {
   if (engine_initialised) return;
   engine_initialised = true;
-  // The book (when OwnBook is on) comes first; then the transposition table.
+  if (option_is_on("OwnBook")) book_open(option_text("BookFile"));
   trans_allocate();
   pawn_table_init();
   material_table_init();

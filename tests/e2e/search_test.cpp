@@ -435,4 +435,58 @@ TEST_F(search_e2e, WholeGamesAtFixedDepthAndFastClocks) {
   EXPECT_EQ(engine_wait_exit(second), 0);
 }
 
+// Writes a book file of big-endian 16-byte entries.
+void book_write(const std::string& path, const std::vector<std::pair<uint64_t, int>>& entries) {
+  std::string bytes;
+  for (const auto& [key, move] : entries) {
+    for (int shift = 56; shift >= 0; shift -= 8) bytes += static_cast<char>(key >> shift & 0xFF);
+    bytes += static_cast<char>(move >> 8 & 0xFF);
+    bytes += static_cast<char>(move & 0xFF);
+    bytes += std::string("\0\1\0\0\0\0", 6);  // weight 1, learn 0
+  }
+  FILE* file = fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  fwrite(bytes.data(), 1, bytes.size(), file);
+  fclose(file);
+}
+
+TEST_F(search_e2e, BookMovesAnswerNormalSearchesButNeverInfiniteOnes) {
+  // e2e4 for the start position (e2 = 12, e4 = 28).
+  book_write(directory + "/dovaze.bin", {{0x463b96181691fc9cULL, 12 << 6 | 28}});
+  ASSERT_TRUE(engine_start(engine, directory));
+  send(engine, "isready");
+  std::string line;
+  ASSERT_TRUE(engine_wait_for(engine, "info string book", &line));
+  EXPECT_EQ(line, "info string book 'dovaze.bin' opened, entries=1");
+  ASSERT_TRUE(engine_wait_for(engine, "readyok"));
+
+  std::vector<std::string> lines = search(engine, "position startpos", "go wtime 60000 btime 60000");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "info string book hit e2e4"), lines.end());
+  EXPECT_EQ(lines.back(), "bestmove e2e4");
+
+  send(engine, "go infinite");
+  expect_no_bestmove_for(engine, 0.5);
+  send(engine, "stop");
+  ASSERT_GE(wait_bestmove(engine, &lines), 0.0);
+  for (const std::string& l : lines) EXPECT_NE(l, "info string book hit e2e4");
+
+  // Out of the book the engine searches.
+  lines = search(engine, "position startpos moves d2d4", "go depth 3");
+  for (const std::string& l : lines) EXPECT_FALSE(starts_with(l, "info string book hit")) << l;
+}
+
+TEST_F(search_e2e, MissingBookIsReportedAndTheEngineSearches) {
+  ASSERT_TRUE(engine_start(engine, directory));
+  send(engine, "setoption name BookFile value no-such-book.bin");
+  send(engine, "isready");
+  std::string line;
+  ASSERT_TRUE(engine_wait_for(engine, "info string book", &line));
+  EXPECT_EQ(line, "info string book 'no-such-book.bin' not found");
+  ASSERT_TRUE(engine_wait_for(engine, "readyok"));
+  std::vector<std::string> lines = search(engine, "position startpos", "go depth 2");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_TRUE(starts_with(lines.back(), "bestmove "));
+}
+
 }  // namespace

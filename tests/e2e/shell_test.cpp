@@ -36,6 +36,10 @@ class shell_e2e : public ::testing::Test {
     EXPECT_EQ(line, BANNER);
     ASSERT_TRUE(engine_read_line(engine, startup_egtb));
     ASSERT_TRUE(engine_read_line(engine, startup_egbb));
+    // The first "isready" initialises the engine, which reports on its opening book;
+    // every later one is answered by "readyok" alone.
+    ASSERT_TRUE(engine_send(engine, "isready"));
+    ASSERT_TRUE(engine_wait_for(engine, "readyok"));
   }
   void expect_ready() {
     ASSERT_TRUE(engine_send(engine, "isready"));
@@ -115,6 +119,7 @@ TEST_F(shell_e2e, LogIsAppendedAcrossRuns) {
   for (int run = 0; run < 2; run++) {
     engine_process engine_run;
     ASSERT_TRUE(engine_start(engine_run, directory));
+    ASSERT_TRUE(engine_send(engine_run, "setoption name OwnBook value false"));
     ASSERT_TRUE(engine_send(engine_run, "setoption name Log value yes"));
     ASSERT_TRUE(engine_send(engine_run, "isready"));
     ASSERT_TRUE(engine_wait_for(engine_run, "readyok"));

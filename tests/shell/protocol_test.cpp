@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "search/trans.h"
 #include "shell/options.h"
 
 namespace {
@@ -50,6 +51,28 @@ TEST_F(protocol, SetoptionStoresTheTextAfterValue) {
     option_set_select(0);
     setoption(c.line);
     EXPECT_STREQ(option_text(c.option), c.value) << c.line;
+  }
+}
+
+TEST_F(protocol, HashTakesEffectOnceTheTableExistsAndWeightsWipeIt) {
+  setoption("setoption name OwnBook value false");
+  setoption("setoption name Hash value 8");
+  EXPECT_EQ(trans_entry_count(), 0u);  // before the first initialisation it is only stored
+  engine_init_once();
+  EXPECT_EQ(trans_entry_count(), trans_entries_for(8) + 3);
+  setoption("setoption name Hash value 4");
+  EXPECT_EQ(trans_entry_count(), trans_entries_for(4) + 3);
+  setoption("setoption name Hash value 2");  // below the range: the table stays
+  EXPECT_EQ(trans_entry_count(), trans_entries_for(4) + 3);
+
+  // Stored evaluations depend on the activity weights: changing one empties the table.
+  const uint64_t key = 0x9D39247E33776D41ULL;
+  trans_probe_result found;
+  for (const char* name : {"Piece Activity", "King Safety", "Pawn Activity"}) {
+    trans_save(key, 0, 10, 40, 40, 12);
+    ASSERT_TRUE(trans_probe(key, false, found)) << name;
+    setoption(std::string("setoption name ") + name + " value 90");
+    EXPECT_FALSE(trans_probe(key, false, found)) << name;
   }
 }
 
