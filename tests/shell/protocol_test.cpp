@@ -98,6 +98,8 @@ TEST_F(protocol, SetoptionWaitsWhileABestMoveIsOwedOrASearchRuns) {
 }
 
 TEST_F(protocol, IsreadyAnswersAtAnyTime) {
+  setoption("setoption name OwnBook value false");  // the book would report itself
+  setoption("setoption name Hash value 4");
   for (bool running : {false, true}) {
     search_running = running;
     ::testing::internal::CaptureStdout();
