@@ -18,6 +18,7 @@
 #include "eval/pst.h"
 #include "eval/values.h"
 #include "shell/options.h"
+#include "shell/protocol.h"
 
 namespace {
 
@@ -40,17 +41,8 @@ const char* const START_POSITIONS[] = {
     "3q2k1/pb3p1p/4pbp1/2r5/PpN2N2/1P2P2P/5PP1/Q2R2K1 b - - 4 26",
 };
 
-void engine_tables_init() {
-  options_init();
-  option_set_select(0);
-  squares_init();
-  pieces_init();
-  pawn_masks_init();
-  piece_values_init();
-  distance_init();
-  attack_tables_init();
-  castle_masks_init();
-  castle_keys_init();
+void eval_tables_init() {
+  engine_tables_init();
   pawn_table_init();
   material_table_init();
   pst_build();
@@ -78,7 +70,7 @@ std::vector<board> bench_boards() {
 }
 
 void evaluate_mean(benchmark::State& state) {
-  engine_tables_init();
+  eval_tables_init();
   const std::vector<board> boards = bench_boards();
   for (const board& b : boards) benchmark::DoNotOptimize(evaluate(b, 0));  // warm caches
   size_t i = 0;

@@ -12,6 +12,7 @@
 #include "search/records.h"
 #include "shell/options.h"
 #include "tools/perft.h"
+#include "shell/protocol.h"
 
 namespace {
 
@@ -27,14 +28,7 @@ void tables_init() {
   static bool done = false;
   if (done) return;
   done = true;
-  options_init();
-  squares_init();
-  pieces_init();
-  piece_values_init();
-  distance_init();
-  attack_tables_init();
-  castle_masks_init();
-  castle_keys_init();
+  engine_tables_init();
   pst_build();
 }
 

@@ -10,6 +10,7 @@
 #include "eval/values.h"
 #include "search/ordering.h"
 #include "shell/options.h"
+#include "shell/protocol.h"
 
 namespace {
 
@@ -28,15 +29,7 @@ bench_position* positions() {
   static bench_position list[3];
   static bool ready = false;
   if (!ready) {
-    options_init();
-    option_set_select(0);
-    squares_init();
-    pieces_init();
-    piece_values_init();
-    distance_init();
-    attack_tables_init();
-    castle_masks_init();
-    castle_keys_init();
+    engine_tables_init();
     picker_tables_init();
     for (int i = 0; i < 3; i++) {
       board_from_fen(list[i].b, POSITIONS[i]);

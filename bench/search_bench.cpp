@@ -49,18 +49,7 @@ const char* const BENCH_POSITIONS[16] = {
 int bench_depth = 10;
 
 void engine_prepare() {
-  options_init();
-  option_set_select(0);
-  squares_init();
-  pieces_init();
-  pawn_masks_init();
-  piece_values_init();
-  distance_init();
-  attack_tables_init();
-  castle_masks_init();
-  check_64bit();
-  castle_keys_init();
-  trans_setup();
+  engine_tables_init();
   option_assign("OwnBook", "false");
   option_assign("Hash", "16");
   engine_init_once();

@@ -134,17 +134,8 @@ int search_full(board& b, int alpha, int beta, int depth, int height, uint16_t* 
   if (board_is_draw_by_rule(b) || recognised_draw(b, thread)) return draw_value;
 
   // Mate-distance pruning.
-  int lower = height - (SCORE_MATE - 2);
-  if (lower > alpha && board_is_checkmate(b)) lower = height - SCORE_MATE;
-  if (lower > alpha) {
-    alpha = lower;
-    if (lower >= beta) return lower;
-  }
-  int upper = SCORE_MATE - 1 - height;
-  if (upper < beta) {
-    beta = upper;
-    if (upper <= alpha) return upper;
-  }
+  int decided;
+  if (mate_distance_prune(b, alpha, beta, height, decided)) return decided;
 
   // Transposition table.
   trans_probe_result probe;

@@ -86,6 +86,27 @@ bool bare_king_stalemate(const board& b) {
   return true;
 }
 
+bool mate_distance_prune(board& b, int& alpha, int& beta, int height, int& value) {
+  int lower = height - (SCORE_MATE - 2);
+  if (lower > alpha && board_is_checkmate(b)) lower = height - SCORE_MATE;
+  if (lower > alpha) {
+    alpha = lower;
+    if (lower >= beta) {
+      value = lower;
+      return true;
+    }
+  }
+  int upper = SCORE_MATE - 1 - height;
+  if (upper < beta) {
+    beta = upper;
+    if (upper <= alpha) {
+      value = upper;
+      return true;
+    }
+  }
+  return false;
+}
+
 int search_quiescence(board& b, int alpha, int beta, int depth, int height, uint16_t* pv,
                       int node_type, int thread) {
   search_stats.nodes[thread]++;
@@ -101,17 +122,8 @@ int search_quiescence(board& b, int alpha, int beta, int depth, int height, uint
   }
   if (board_is_draw_by_rule(b) || recognised_draw(b, thread)) return search_params.draw_value;
 
-  int lower = height - (SCORE_MATE - 2);
-  if (lower > alpha && board_is_checkmate(b)) lower = height - SCORE_MATE;
-  if (lower > alpha) {
-    alpha = lower;
-    if (lower >= beta) return lower;
-  }
-  int upper = SCORE_MATE - 1 - height;
-  if (upper < beta) {
-    beta = upper;
-    if (upper <= alpha) return upper;
-  }
+  int decided;
+  if (mate_distance_prune(b, alpha, beta, height, decided)) return decided;
 
   attack_state attack;
   bool in_check = attack_state_fill(attack, b) > 0;

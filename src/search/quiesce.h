@@ -10,6 +10,11 @@
 int search_quiescence(board& b, int alpha, int beta, int depth, int height, uint16_t* pv,
                       int node_type, int thread);
 
+// Mate-distance pruning: narrows the window to the mate scores still possible at this
+// height (a mate already on the board counts); true when that decides the node, with
+// its value in `value`.
+bool mate_distance_prune(board& b, int& alpha, int& beta, int height, int& value);
+
 // A pawn move to the mover's sixth rank or beyond or that makes a passed pawn, a
 // capture of a queen, or a capture of a pawn about to promote.
 bool move_is_risky(int move, const board& b);

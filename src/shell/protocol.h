@@ -17,6 +17,9 @@ constexpr const char* ENGINE_CREDIT = "the Quorvel developers";
 
 // The fixed start-up sequence up to the command loop.
 void engine_startup();
+// Start-up without its input, output and libraries: both option sets (set 0 current),
+// the constant tables in their order, the empty hash table and the closed book.
+void engine_tables_init();
 [[noreturn]] void protocol_loop();
 void handle_command(const char* text);
 void poll_commands();

@@ -15,14 +15,7 @@
 #include "shell/protocol.h"
 #include "shell/util.h"
 
-void engine_startup() {
-  // Unbuffered both ways: input polling must see lines that stdio has not read yet,
-  // and every line reaches the interface as soon as it is written.
-  setvbuf(stdin, nullptr, _IONBF, 0);
-  setvbuf(stdout, nullptr, _IONBF, 0);
-  random_seed();
-  // The banner goes straight out, never to the log.
-  printf("Quorvel %s UCI by %s\n", version_text(), ENGINE_CREDIT);
+void engine_tables_init() {
   options_init();
   option_set_select(0);
   // The constant tables, in this order: squares, pieces, pawn-structure masks, piece
@@ -39,6 +32,17 @@ void engine_startup() {
   castle_keys_init();
   trans_setup();
   book_reset();
+}
+
+void engine_startup() {
+  // Unbuffered both ways: input polling must see lines that stdio has not read yet,
+  // and every line reaches the interface as soon as it is written.
+  setvbuf(stdin, nullptr, _IONBF, 0);
+  setvbuf(stdout, nullptr, _IONBF, 0);
+  random_seed();
+  // The banner goes straight out, never to the log.
+  printf("Quorvel %s UCI by %s\n", version_text(), ENGINE_CREDIT);
+  engine_tables_init();
   egtb_load_library();
   egbb_load_library();
 }

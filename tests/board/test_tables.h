@@ -8,20 +8,12 @@
 #include "eval/pst.h"
 #include "eval/values.h"
 #include "shell/options.h"
+#include "shell/protocol.h"
 
 inline void test_tables_init() {
   static bool done = false;
   if (done) return;
   done = true;
-  options_init();
-  option_set_select(0);
-  squares_init();
-  pieces_init();
-  piece_values_init();
-  distance_init();
-  attack_tables_init();
-  castle_masks_init();
-  check_64bit();
-  castle_keys_init();
+  engine_tables_init();
   pst_build();
 }

@@ -21,6 +21,7 @@
 #include "e2e/engine_process.h"
 #include "eval/values.h"
 #include "shell/options.h"
+#include "shell/protocol.h"
 
 namespace {
 
@@ -33,16 +34,7 @@ void move_tables_init() {
   static bool done = false;
   if (done) return;
   done = true;
-  options_init();
-  option_set_select(0);
-  squares_init();
-  pieces_init();
-  piece_values_init();
-  distance_init();
-  attack_tables_init();
-  castle_masks_init();
-  check_64bit();
-  castle_keys_init();
+  engine_tables_init();
 }
 
 std::vector<std::string> words_of(const std::string& line) {

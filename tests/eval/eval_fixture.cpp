@@ -30,16 +30,7 @@ void eval_tables_ready() {
   static bool ready = false;
   if (ready) return;
   ready = true;
-  options_init();
-  option_set_select(0);
-  squares_init();
-  pieces_init();
-  pawn_masks_init();
-  piece_values_init();
-  distance_init();
-  attack_tables_init();
-  castle_masks_init();
-  castle_keys_init();
+  engine_tables_init();
   pawn_table_init();
   material_table_init();
   pst_build();

@@ -15,6 +15,7 @@
 #include "board/squares.h"
 #include "eval/values.h"
 #include "shell/options.h"
+#include "shell/protocol.h"
 
 namespace {
 
@@ -54,15 +55,7 @@ std::string book_bytes(const std::vector<raw_entry>& entries) {
 class BookTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    options_init();
-    option_set_select(0);
-    squares_init();
-    pieces_init();
-    piece_values_init();
-    distance_init();
-    attack_tables_init();
-    castle_masks_init();
-    castle_keys_init();
+    engine_tables_init();
   }
 
   void SetUp() override { book_reset(); }

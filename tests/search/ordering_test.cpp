@@ -15,6 +15,7 @@
 #include "eval/values.h"
 #include "search/records.h"
 #include "shell/options.h"
+#include "shell/protocol.h"
 
 namespace {
 
@@ -25,15 +26,7 @@ const char* const CAPTURES_FEN = "4k3/8/2p5/3r4/2Q1P3/8/8/4K3 w - - 0 1";
 class OrderingTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    options_init();
-    option_set_select(0);
-    squares_init();
-    pieces_init();
-    piece_values_init();
-    distance_init();
-    attack_tables_init();
-    castle_masks_init();
-    castle_keys_init();
+    engine_tables_init();
   }
   void SetUp() override {
     picker_tables_init();
