@@ -44,7 +44,15 @@ char* next_argument(char** cursor) {
   return word;
 }
 
-double read_milliseconds(char** cursor) { return atoi(next_argument(cursor)) / 1000.0; }
+// A decimal number; a huge one saturates instead of overflowing.
+int read_int(char** cursor) {
+  int64_t value = parse_int64(next_argument(cursor));
+  if (value > INT32_MAX) return INT32_MAX;
+  if (value < INT32_MIN) return INT32_MIN;
+  return static_cast<int>(value);
+}
+
+double read_milliseconds(char** cursor) { return read_int(cursor) / 1000.0; }
 
 void read_go_words(char* line, go_words& words) {
   char* cursor = line;
@@ -63,11 +71,11 @@ void read_go_words(char* line, go_words& words) {
     } else if (strcmp(word, "movetime") == 0) {
       words.move_time = read_milliseconds(&cursor);
     } else if (strcmp(word, "depth") == 0) {
-      words.depth = atoi(next_argument(&cursor));
+      words.depth = read_int(&cursor);
     } else if (strcmp(word, "mate") == 0) {
-      words.mate = atoi(next_argument(&cursor));
+      words.mate = read_int(&cursor);
     } else if (strcmp(word, "movestogo") == 0) {
-      words.moves_to_go = atoi(next_argument(&cursor));
+      words.moves_to_go = read_int(&cursor);
     } else if (strcmp(word, "nodes") == 0) {
       words.nodes = parse_int64(next_argument(&cursor));
     } else if (strcmp(word, "infinite") == 0) {
@@ -86,7 +94,8 @@ void set_limits(const go_words& words) {
     limits.depth_limit = words.depth;
   } else if (words.mate >= 0) {
     limits.has_depth_limit = true;
-    limits.depth_limit = 2 * words.mate - 1;
+    // Beyond the deepest iteration every mate depth searches alike.
+    limits.depth_limit = words.mate > 1000 ? 1999 : 2 * words.mate - 1;
   }
   if (words.nodes > 0) {
     limits.has_node_limit = true;

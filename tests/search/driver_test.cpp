@@ -69,6 +69,9 @@ TEST_F(driver, GoWordsFillTheLimits) {
       {START_FEN, "go mate 2", 3, 0, false, 0.0, 0.0},
       {START_FEN, "go depth 1 nodes 10", 1, 1000, false, 0.0, 0.0},
       {START_FEN, "go depth 1 nodes 123456 searchmoves e2e4 d2d4", 1, 123456, false, 0.0, 0.0},
+      // Numbers too large for their fields saturate instead of wrapping round.
+      {START_FEN, "go depth 1 movetime 99999999999", 1, 0, true, 5.0 * 2147483.647, 2147483.647},
+      {START_FEN, "go mate 99999999999 depth 1", 1, 0, false, 0.0, 0.0},
   };
   for (const go_case& c : cases) {
     go(c.fen, c.line);
