@@ -9,8 +9,14 @@
 
 namespace {
 
-// Depths up to this run by default; QUORVEL_PERFT_DEEP=1 runs every depth of the file.
+// Depths up to this run in every build; the deeper ones of the file run in optimised
+// builds (seconds) and, with QUORVEL_PERFT_DEEP=1, in debug and sanitizer builds too.
 constexpr int DEFAULT_PERFT_DEPTH = 4;
+#ifdef NDEBUG
+constexpr bool OPTIMISED_BUILD = true;
+#else
+constexpr bool OPTIMISED_BUILD = false;
+#endif
 
 int64_t count_leaves(board& b, int depth) {
   if (depth == 0) return 1;
@@ -49,7 +55,9 @@ TEST_F(PerftTreeTest, LeafCountsOfEveryPosition) { run(1, DEFAULT_PERFT_DEPTH); 
 
 TEST_F(PerftTreeTest, DeepLeafCounts) {
   const char* deep = getenv("QUORVEL_PERFT_DEEP");
-  if (deep == nullptr || atoi(deep) == 0) GTEST_SKIP() << "set QUORVEL_PERFT_DEEP=1 to run depths 5 and 6";
+  if (!OPTIMISED_BUILD && (deep == nullptr || atoi(deep) == 0)) {
+    GTEST_SKIP() << "set QUORVEL_PERFT_DEEP=1 to run depths 5 and 6";
+  }
   run(DEFAULT_PERFT_DEPTH + 1, 6);
 }
 
