@@ -3,7 +3,9 @@
 set -e
 missing=""
 for pkg in g++ cmake make libgtest-dev libbenchmark-dev; do
-  dpkg -s "$pkg" >/dev/null 2>&1 || missing="$missing $pkg"
+  # "install ok installed" only: a removed package may leave its configuration behind.
+  status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
+  [ "$status" = "install ok installed" ] || missing="$missing $pkg"
 done
 [ -z "$missing" ] && exit 0
 echo "installing:$missing" >&2
