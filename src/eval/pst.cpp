@@ -1,5 +1,6 @@
 #include "eval/pst.h"
 
+#include "eval/terms.h"
 #include "shell/options.h"
 
 int16_t piece_square[12][64][2];
@@ -24,8 +25,9 @@ constexpr int KIND_ROOK = 6, KIND_QUEEN = 8, KIND_KING = 10;
 
 constexpr int sq(int file, int rank) { return file + 8 * rank; }
 
-// An option value of 0..400 as a weight in 1/256 units (100 gives 256).
-int weight_of(const char* option) { return (option_int(option) * 256 + 50) / 100; }
+// An option value of 0..400 as a weight in 1/256 units (100 gives 256); a value
+// outside that range counts as its nearer end.
+int weight_of(const char* option) { return eval_weight_of(option_int(option)); }
 
 void add(int kind, int square, int stage, int value) {
   piece_square[kind][square][stage] = static_cast<int16_t>(piece_square[kind][square][stage] + value);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "board/test_tables.h"
 
 namespace {
@@ -67,6 +69,15 @@ TEST_F(PstTablesTest, OptionWeightsScaleTheirTables) {
   expect_entry(10, "g1", 100, 0);
   expect_entry(0, "a2", -7, 0);  // -15 x 128 / 256 truncates toward zero
   expect_entry(0, "d4", 12, 0);
+}
+
+TEST_F(PstTablesTest, WeightsOutsideTheirRangeCountAsTheNearerEnd) {
+  set_weights("400", "-5", "400");
+  int16_t at_most[12][64][2];
+  memcpy(at_most, piece_square, sizeof at_most);
+  expect_entry(10, "g1", 0, -192);  // king weight 0; endgame -48 x 4
+  set_weights("2147483647", "-2147483648", "99999");
+  EXPECT_EQ(memcmp(at_most, piece_square, sizeof at_most), 0);
 }
 
 }  // namespace
