@@ -50,21 +50,6 @@ bool move_is_quiet(int move, const board& b) {
 
 bool move_captures(int move, const board& b) { return b.piece_at[move_to(move)] != EMPTY; }
 
-void count_node(int height, uint16_t* pv, int thread) {
-  search_stats.nodes[thread]++;
-  pv[0] = NO_MOVE;
-  if (height > search_stats.seldepth[thread]) search_stats.seldepth[thread] = height;
-  if (thread == 0 && --search_control.poll_countdown <= 0) {
-    search_control.poll_countdown += search_control.poll_interval;
-    search_poll();
-    search_check_emergency();
-  }
-}
-
-bool search_broken_off(int thread) {
-  return search_control.stop || (search_params.threads > 1 && thread_cutoff(thread));
-}
-
 }  // namespace
 
 void reduction_tables_init() {

@@ -5,6 +5,10 @@
 #include <cstdint>
 
 #include "board/board.h"
+#include "board/move.h"
+#include "search/driver.h"
+#include "search/records.h"
+#include "search/threads.h"
 
 // Search parameters read from the options once per search (root_prepare) and
 // the bitbase height limit set by each iteration.
@@ -25,6 +29,25 @@ struct search_parameters {
 };
 
 extern search_parameters search_params;
+
+// Entering a node of either search: counts it, empties its PV, raises the
+// thread's seldepth, and on the main thread counts down to the next poll.
+inline void count_node(int height, uint16_t* pv, int thread) {
+  search_stats.nodes[thread]++;
+  pv[0] = NO_MOVE;
+  if (height > search_stats.seldepth[thread]) search_stats.seldepth[thread] = height;
+  if (thread == 0 && --search_control.poll_countdown <= 0) {
+    search_control.poll_countdown += search_control.poll_interval;
+    search_poll();
+    search_check_emergency();
+  }
+}
+
+// The search is stopping, or a cutoff above this thread's split point makes its
+// work void.
+inline bool search_broken_off(int thread) {
+  return search_control.stop || (search_params.threads > 1 && thread_cutoff(thread));
+}
 
 constexpr int REDUCTION_DEPTHS = 128;
 constexpr int REDUCTION_MOVES = 256;

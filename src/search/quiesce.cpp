@@ -109,15 +109,8 @@ bool mate_distance_prune(board& b, int& alpha, int& beta, int height, int& value
 
 int search_quiescence(board& b, int alpha, int beta, int depth, int height, uint16_t* pv,
                       int node_type, int thread) {
-  search_stats.nodes[thread]++;
-  pv[0] = NO_MOVE;
-  if (height > search_stats.seldepth[thread]) search_stats.seldepth[thread] = height;
-  if (thread == 0 && --search_control.poll_countdown <= 0) {
-    search_control.poll_countdown += search_control.poll_interval;
-    search_poll();
-    search_check_emergency();
-  }
-  if (search_control.stop || (search_params.threads > 1 && thread_cutoff(thread))) {
+  count_node(height, pv, thread);
+  if (search_broken_off(thread)) {
     return search_params.draw_value;
   }
   if (board_is_draw_by_rule(b) || recognised_draw(b, thread)) return search_params.draw_value;
@@ -206,7 +199,7 @@ int search_quiescence(board& b, int alpha, int beta, int depth, int height, uint
   if (best_value == SCORE_NONE) return height - SCORE_MATE;
 
 finish:
-  if (search_control.stop || (search_params.threads > 1 && thread_cutoff(thread))) {
+  if (search_broken_off(thread)) {
     return best_value;
   }
   trans_save(b.hash_key, best_move, table_depth,
