@@ -102,7 +102,7 @@ void search_check_emergency() {
   if (best_lines[0].move == NO_MOVE) return;
   if (timer_wall(search_stats.search_timer) < time_emergency) return;
   control.stop_allowed = true;
-  control.stop = true;
+  search_stop_now();
 }
 
 void search_run() {
@@ -137,7 +137,7 @@ void search_run() {
     search_report_depth(depth);
 
     control.stop_allowed = true;
-    if (control.stop) break;
+    if (search_stopped()) break;
     if (depth == 1 && root_list.count >= 2 &&
         root_list.scores[0] >= root_list.scores[1] + EASY_MOVE_MARGIN) {
       control.easy_move = true;

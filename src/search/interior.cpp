@@ -43,10 +43,6 @@ int relative_rank(int square, int colour) {
 
 constexpr int RELATIVE_RANK_6 = 9;
 
-bool move_is_quiet(int move, const board& b) {
-  return b.piece_at[move_to(move)] == EMPTY && !move_is_promotion(move) &&
-         !move_is_en_passant(move);
-}
 
 bool move_captures(int move, const board& b) { return b.piece_at[move_to(move)] != EMPTY; }
 
@@ -65,6 +61,11 @@ void reduction_tables_init() {
       reduction_table[1][d][m] = static_cast<uint8_t>(sum);
     }
   }
+}
+
+bool move_is_quiet_at(int move, const board& b) {
+  return b.piece_at[move_to(move)] == EMPTY && !move_is_promotion(move) &&
+         !move_is_en_passant(move);
 }
 
 bool side_has_piece(const board& b) { return b.piece_count[b.side_to_move] > 1; }
@@ -108,6 +109,73 @@ int move_new_depth(int depth, int move, board& b, bool single_reply, bool is_pv)
   if (move_gives_check(move, b)) return depth;
   return depth - ONE_PLY;
 }
+
+namespace {
+
+const uint8_t* reduction_row(int node_type, int depth) {
+  return reduction_table[node_type == NODE_PV ? 0 : 1][depth < REDUCTION_DEPTHS ? depth
+                                                                               : REDUCTION_DEPTHS - 1];
+}
+
+int late_move_reduction(const uint8_t* reductions, int played_nb, bool extended) {
+  int reduction = reductions[played_nb < REDUCTION_MOVES ? played_nb : REDUCTION_MOVES - 1];
+  if (extended && reduction > 2) reduction = 2;
+  return reduction;
+}
+
+bool move_futility_candidate(int move, const board& b) {
+  return move_kind(move) != MOVE_PROMOTION && move_kind(move) != MOVE_EN_PASSANT &&
+         b.piece_at[move_to(move)] == EMPTY;
+}
+
+// The static value a quiet move can hope for: late moves with a poor history
+// ratio are judged as if searched shallower.
+int futility_value(int static_eval, int depth, int played_nb, int ordering_value) {
+  int predicted = depth;
+  if (played_nb >= depth + 1 && ordering_value < HISTORY_RATIO_MAX) {
+    if (ordering_value < 2054) {
+      predicted -= 6;
+    } else if (ordering_value < 4108) {
+      predicted -= 4;
+    } else if (ordering_value < 8217) {
+      predicted -= 2;
+    }
+  }
+  return static_eval + futility_margin[predicted + 4];
+}
+
+int search_move(board& b, int move, int alpha, int beta, int depth, int new_depth, int reduction,
+                int height, uint16_t* new_pv, int node_type, bool first, int thread) {
+  const bool reduced = reduction != 0;
+  b.move_reduced = reduced;
+  undo_state undo;
+  make_move(b, move, undo);
+  int search_depth = new_depth;
+  if (depth >= 6) {
+    search_depth = new_depth - reduction;
+    if (search_depth < 2) search_depth = 2;
+  }
+  int value;
+  if (node_type != NODE_PV || first) {
+    value = -search_full(b, -beta, -alpha, search_depth, height + 1, new_pv, -node_type, thread,
+                         true);
+  } else {
+    value = -search_full(b, -alpha - 1, -alpha, search_depth, height + 1, new_pv, NODE_CUT,
+                         thread, true);
+    if (value > alpha) {
+      value = -search_full(b, -beta, -alpha, search_depth, height + 1, new_pv, NODE_PV, thread,
+                           false);
+    }
+  }
+  if (reduced && value >= beta) {
+    b.move_reduced = false;
+    value = -search_full(b, -beta, -alpha, new_depth, height + 1, new_pv, -node_type, thread, true);
+  }
+  unmake_move(b, move, undo);
+  return value;
+}
+
+}  // namespace
 
 int search_full(board& b, int alpha, int beta, int depth, int height, uint16_t* pv,
                 int node_type, int thread, bool allow_null) {
@@ -256,9 +324,7 @@ int search_full(board& b, int alpha, int beta, int depth, int height, uint16_t* 
     b.stored_eval = static_eval;
     b.last_move = NO_MOVE;
     const bool futility_allowed = depth <= 10 && node_type != NODE_PV && !in_check;
-    const uint8_t* reductions =
-        reduction_table[node_type == NODE_PV ? 0 : 1][depth < REDUCTION_DEPTHS ? depth
-                                                                              : REDUCTION_DEPTHS - 1];
+    const uint8_t* reductions = reduction_row(node_type, depth);
     sort_state sort;
     picker_init(sort, b, attack, depth, height, trans_move, thread);
     const bool single_reply = in_check && sort.list.count == 1;
@@ -271,28 +337,15 @@ int search_full(board& b, int alpha, int beta, int depth, int height, uint16_t* 
 
       // Late-move reductions and pruning.
       if (node_type != NODE_PV && !in_check && played_nb >= 3 && ordering_value < ORDER_KILLER) {
-        reduction = reductions[played_nb < REDUCTION_MOVES ? played_nb : REDUCTION_MOVES - 1];
-        if (extended && reduction > 2) reduction = 2;
+        reduction = late_move_reduction(reductions, played_nb, extended);
         if (depth < 8 && reduction > depth && !extended && !pawn_push_is_dangerous(move, b)) {
           continue;
         }
       }
-      bool reduced = reduction != 0;
 
       // Futility pruning of quiet moves.
-      if (futility_allowed && !extended && move_kind(move) != MOVE_PROMOTION &&
-          move_kind(move) != MOVE_EN_PASSANT && b.piece_at[move_to(move)] == EMPTY) {
-        int predicted = depth;
-        if (played_nb >= depth + 1 && ordering_value < HISTORY_RATIO_MAX) {
-          if (ordering_value < 2054) {
-            predicted -= 6;
-          } else if (ordering_value < 4108) {
-            predicted -= 4;
-          } else if (ordering_value < 8217) {
-            predicted -= 2;
-          }
-        }
-        int value = static_eval + futility_margin[predicted + 4];
+      if (futility_allowed && !extended && move_futility_candidate(move, b)) {
+        int value = futility_value(static_eval, depth, played_nb, ordering_value);
         if (value <= alpha && !pawn_push_is_dangerous(move, b)) {
           if (value > best_value) {
             best_value = value;
@@ -302,32 +355,8 @@ int search_full(board& b, int alpha, int beta, int depth, int height, uint16_t* 
         }
       }
 
-      b.move_reduced = reduced;
-      undo_state undo;
-      make_move(b, move, undo);
-      int search_depth = new_depth;
-      if (depth >= 6) {
-        search_depth = new_depth - reduction;
-        if (search_depth < 2) search_depth = 2;
-      }
-      int value;
-      if (node_type != NODE_PV || best_value == SCORE_NONE) {
-        value = -search_full(b, -beta, -alpha, search_depth, height + 1, new_pv, -node_type,
-                             thread, true);
-      } else {
-        value = -search_full(b, -alpha - 1, -alpha, search_depth, height + 1, new_pv, NODE_CUT,
-                             thread, true);
-        if (value > alpha) {
-          value = -search_full(b, -beta, -alpha, search_depth, height + 1, new_pv, NODE_PV,
-                               thread, false);
-        }
-      }
-      if (reduced && value >= beta) {
-        b.move_reduced = false;
-        value = -search_full(b, -beta, -alpha, new_depth, height + 1, new_pv, -node_type, thread,
-                             true);
-      }
-      unmake_move(b, move, undo);
+      int value = search_move(b, move, alpha, beta, depth, new_depth, reduction, height, new_pv,
+                              node_type, best_value == SCORE_NONE, thread);
       played[played_nb++] = static_cast<uint16_t>(move);
 
       if (value > best_value) {
@@ -356,12 +385,78 @@ finish:
   if (search_broken_off(thread)) return best_value;
   if (best_move != NO_MOVE) {
     history_success(best_move, b, depth, height, thread, best_value >= beta);
-    if (best_value >= beta && move_is_quiet(best_move, b)) {
+    if (best_value >= beta && move_is_quiet_at(best_move, b)) {
       for (int i = 0; i < played_nb - 1; i++) history_fail(played[i], b, depth);
     }
   }
+  node_save(b, best_move, depth, height, best_value, old_alpha, beta, static_eval);
+  return best_value;
+}
+
+void node_save(const board& b, int best_move, int depth, int height, int best_value,
+               int old_alpha, int beta, int static_eval) {
   trans_save(b.hash_key, best_move, depth,
              best_value > old_alpha ? score_to_table(best_value, height) : -SCORE_MATE,
              best_value < beta ? score_to_table(best_value, height) : SCORE_MATE, static_eval);
-  return best_value;
+}
+
+void search_split(board& b, split_point& sp, int thread) {
+  const int depth = sp.depth;
+  const int beta = sp.beta;
+  const int height = sp.height;
+  const int node_type = sp.node_type;
+  const bool futility_allowed = depth <= 10 && node_type != NODE_PV && !sp.in_check;
+  const uint8_t* reductions = reduction_row(node_type, depth);
+  uint16_t new_pv[PV_SIZE];
+  new_pv[0] = NO_MOVE;
+
+  sp.lock.lock();
+  int alpha = sp.alpha;
+  for (int ordering_value = 0, move; (move = split_next_move(sp, b, thread, ordering_value)) != NO_MOVE;) {
+    const int played_nb = sp.played_count;
+    sp.lock.unlock();
+
+    int new_depth = move_new_depth(depth, move, b, false, node_type == NODE_PV);
+    bool extended = new_depth >= depth;
+    int reduction = 0;
+    if (node_type != NODE_PV && !sp.in_check && played_nb >= 3 && ordering_value < ORDER_KILLER) {
+      reduction = late_move_reduction(reductions, played_nb, extended);
+    }
+
+    if (futility_allowed && !extended && move_futility_candidate(move, b)) {
+      int value = futility_value(sp.static_eval, depth, played_nb, ordering_value);
+      if (value <= alpha && !pawn_push_is_dangerous(move, b)) {
+        sp.lock.lock();
+        alpha = sp.alpha;
+        if (value > sp.best_value) {
+          sp.best_value = value;
+          sp.pv[0] = NO_MOVE;
+        }
+        continue;
+      }
+    }
+
+    int value = search_move(b, move, alpha, beta, depth, new_depth, reduction, height, new_pv,
+                            node_type, false, thread);
+
+    sp.lock.lock();
+    if (thread_cutoff(thread)) break;
+    sp.played[sp.played_count++] = static_cast<uint16_t>(move);
+    if (value > sp.best_value) {
+      sp.best_value = value;
+      pv_prepend(sp.pv, move, new_pv);
+      if (value > sp.alpha) {
+        sp.alpha = value;
+        sp.best_move = move;
+        if (value >= beta) {
+          sp.cutoff.store(true, std::memory_order_relaxed);
+          break;
+        }
+      }
+    }
+    alpha = sp.alpha;
+  }
+  sp.helpers[thread].store(false, std::memory_order_relaxed);
+  sp.workers.fetch_sub(1, std::memory_order_acq_rel);
+  sp.lock.unlock();
 }

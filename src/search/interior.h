@@ -33,9 +33,9 @@ extern search_parameters search_params;
 // Entering a node of either search: counts it, empties its PV, raises the
 // thread's seldepth, and on the main thread counts down to the next poll.
 inline void count_node(int height, uint16_t* pv, int thread) {
-  search_stats.nodes[thread]++;
+  search_count_node(thread);
   pv[0] = NO_MOVE;
-  if (height > search_stats.seldepth[thread]) search_stats.seldepth[thread] = height;
+  search_raise_seldepth(thread, height);
   if (thread == 0 && --search_control.poll_countdown <= 0) {
     search_control.poll_countdown += search_control.poll_interval;
     search_poll();
@@ -46,7 +46,7 @@ inline void count_node(int height, uint16_t* pv, int thread) {
 // The search is stopping, or a cutoff above this thread's split point makes its
 // work void.
 inline bool search_broken_off(int thread) {
-  return search_control.stop || (search_params.threads > 1 && thread_cutoff(thread));
+  return search_stopped() || (search_params.threads > 1 && thread_cutoff(thread));
 }
 
 constexpr int REDUCTION_DEPTHS = 128;
@@ -64,3 +64,11 @@ int refine_eval(int min_value, int max_value, int alpha, int beta, int height, i
 bool pawn_push_is_dangerous(int move, const board& b);
 bool capture_ends_pieces(int move, const board& b);
 bool side_has_piece(const board& b);
+// True for a move that neither captures nor promotes.
+bool move_is_quiet_at(int move, const board& b);
+// Stores a node's result in the transposition table, its bounds judged against the
+// window the node was searched with.
+void node_save(const board& b, int best_move, int depth, int height, int best_value,
+               int old_alpha, int beta, int static_eval);
+// A helper's (or the master's) share of a split point's moves, on its own board copy.
+void search_split(board& b, split_point& sp, int thread);

@@ -396,7 +396,7 @@ int history_ratio(int move, const board& b) {
 }
 
 void killers_copy(int to_thread, int from_thread, int from_height) {
-  int end = search_stats.seldepth[from_thread];
+  int end = search_thread_seldepth(from_thread);
   if (end > KILLER_HEIGHTS) end = KILLER_HEIGHTS;
   if (from_height < 0) from_height = 0;
   for (int height = from_height; height < end; height++) {

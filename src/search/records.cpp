@@ -63,13 +63,16 @@ void search_refresh_stats() {
 
 int64_t search_total_nodes() {
   int64_t total = 0;
-  for (int64_t count : search_stats.nodes) total += count;
+  for (int thread = 0; thread < MAX_THREADS; thread++) total += search_thread_nodes(thread);
   return total;
 }
 
 int search_max_seldepth() {
   int deepest = 0;
-  for (int depth : search_stats.seldepth) deepest = depth > deepest ? depth : deepest;
+  for (int thread = 0; thread < MAX_THREADS; thread++) {
+    int depth = search_thread_seldepth(thread);
+    deepest = depth > deepest ? depth : deepest;
+  }
   return deepest;
 }
 

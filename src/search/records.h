@@ -1,6 +1,7 @@
 // The records every layer of the search shares: limits, control flags,
 // statistics and the reported best lines; the poll and the "info" lines.
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 #include "shell/timer.h"
@@ -27,7 +28,7 @@ struct search_limits_record {
 };
 
 struct search_control_record {
-  volatile bool stop;
+  bool stop;  // read by every search thread: use search_stopped / search_stop_now
   bool stop_allowed;
   volatile bool stop_requested;
   int poll_countdown;
@@ -70,6 +71,32 @@ extern search_control_record search_control;
 extern search_stats_record search_stats;
 // 256 lines and a sentinel.
 extern best_line best_lines[BEST_LINE_COUNT + 1];
+
+// The stop flag is written by the main thread and read by every search thread.
+inline bool search_stopped() {
+  return std::atomic_ref<bool>(search_control.stop).load(std::memory_order_relaxed);
+}
+inline void search_stop_now() {
+  std::atomic_ref<bool>(search_control.stop).store(true, std::memory_order_relaxed);
+}
+
+// Each thread counts its own nodes and seldepth; the main thread sums them.
+inline void search_count_node(int thread) {
+  std::atomic_ref<int64_t> count(search_stats.nodes[thread]);
+  count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
+inline int64_t search_thread_nodes(int thread) {
+  return std::atomic_ref<int64_t>(search_stats.nodes[thread]).load(std::memory_order_relaxed);
+}
+inline int search_thread_seldepth(int thread) {
+  return std::atomic_ref<int>(search_stats.seldepth[thread]).load(std::memory_order_relaxed);
+}
+inline void search_raise_seldepth(int thread, int height) {
+  std::atomic_ref<int> deepest(search_stats.seldepth[thread]);
+  if (height > deepest.load(std::memory_order_relaxed)) {
+    deepest.store(height, std::memory_order_relaxed);
+  }
+}
 
 extern bool show_output;
 extern bool poll_input;

@@ -47,7 +47,7 @@ void apply_limits() {
   if (search_limits.has_time_limit && time_limit_reached()) control.limit_reached = true;
   if (control.stop_allowed &&
       (control.stop_requested || (control.limit_reached && !search_limits.infinite))) {
-    control.stop = true;
+    search_stop_now();
   }
 }
 

@@ -86,7 +86,7 @@ int search_iteration(move_list& list, board& b, int depth, int root_kind) {
       if (beta > SCORE_MATE) beta = SCORE_MATE;
     }
     result = search_root(list, b, alpha, beta, depth * ONE_PLY, 0, root_kind);
-    if (search_control.stop) return result;
+    if (search_stopped()) return result;
     // A pass without a move (mate or stalemate at the root) can never become exact.
     if (result == SCORE_NONE) break;
     const best_line& line = best_lines[0];
@@ -151,7 +151,7 @@ int search_root(move_list& list, board& b, int alpha, int beta, int depth, int h
       }
     }
     unmake_move(b, move, undo);
-    if (control.stop) return best;
+    if (search_stopped()) return best;
 
     const bool failed_low = value <= alpha;
     const bool failed_high = value >= beta;

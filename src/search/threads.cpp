@@ -1,36 +1,310 @@
-// The search threads. The engine searches with the main thread alone: no helper
-// is created, so no node is ever shared and no cutoff comes from above.
+// The search threads and their split points.
+//
+// States move by single writers: a thread changes its own state with a
+// compare-and-swap from the state it saw, so that an order from outside (sleep,
+// quit, or a booking made under the split lock) is never overwritten. States are
+// stored with release and loaded with acquire: whatever a master writes before
+// handing work over (the active split point, the killers) is seen by the helper.
 #include "search/threads.h"
 
+#include "search/driver.h"
+#include "search/interior.h"
+#include "search/records.h"
 #include "shell/options.h"
 
-thread_record thread_records[MAX_THREADS];
-int thread_count = 1;
+thread_record* const thread_records = new thread_record[MAX_THREADS];
+std::atomic<int> thread_count{1};
+
+namespace {
+
+// Guards the split counts, the booking of helpers and a master's active split point.
+std::mutex& split_lock = *new std::mutex;
+std::atomic<int64_t> split_total{0};
+
+// Spinning this many rounds with a processor pause before giving up time slices
+// keeps a split picked up at once, while a machine with fewer cores than threads
+// still gets its cores to the threads that have work.
+constexpr int SPIN_ROUNDS_BEFORE_YIELD = 2000;
+// The main thread polls the input and the clock while it waits at a split point,
+// every this many rounds: "stop" and the time limits are never kept waiting.
+constexpr int ROUNDS_PER_POLL = 256;
+
+int state_of(int thread) { return thread_records[thread].state.load(std::memory_order_acquire); }
+
+void state_set(int thread, int state) {
+  thread_records[thread].state.store(state, std::memory_order_release);
+}
+
+// The thread's own move from `from` to `to`; fails when somebody else changed the
+// state first.
+bool state_change(int thread, int from, int to) {
+  return thread_records[thread].state.compare_exchange_strong(from, to, std::memory_order_acq_rel);
+}
+
+void idle_pause(int& spins) {
+  if (spins < SPIN_ROUNDS_BEFORE_YIELD) {
+    spins++;
+    cpu_relax();
+  } else {
+    thread_yield();
+  }
+}
+
+// Whether thread j may help master m: j takes part in the search and is idle, and
+// either has no split point of its own open, or m works as a helper at j's latest
+// one (an idle master waiting for its helpers only helps those helpers).
+bool may_help(int j, int m) {
+  if (j == m || j >= thread_count.load(std::memory_order_relaxed)) return false;
+  if (state_of(j) != THREAD_IDLE) return false;
+  const thread_record& record = thread_records[j];
+  int open = record.split_count.load(std::memory_order_relaxed);
+  if (open == 0) return true;
+  return record.split_points[open - 1].helpers[m].load(std::memory_order_relaxed);
+}
+
+void thread_main(int index) {
+  thread_idle_loop(index, nullptr);
+  state_set(index, THREAD_ENDED);
+}
+
+void sleep_until_woken(int thread) {
+  int state = state_of(thread);
+  if (!state_change(thread, state, THREAD_SLEEPING)) return;
+  event_wait(thread_records[thread].wake);
+  state_change(thread, THREAD_SLEEPING, THREAD_IDLE);
+}
+
+void work_at_active_split(int thread) {
+  thread_record& me = thread_records[thread];
+  split_point& sp = *me.active_split;
+  board copy;
+  board_clone(copy, *sp.board);
+  state_change(thread, THREAD_WORK_ASSIGNED, THREAD_SEARCHING);
+  search_split(copy, sp, thread);
+  state_change(thread, THREAD_SEARCHING, THREAD_IDLE);
+}
+
+// After the last worker left: the history, killers and table entry of the node.
+void split_finish(board& b, const split_point& sp, int old_alpha, int thread) {
+  int best_move = sp.best_move;
+  int best_value = sp.best_value;
+  int beta = sp.beta;
+  if (best_move != NO_MOVE) {
+    bool cut_off = best_value >= beta;
+    history_success(best_move, b, sp.depth, sp.height, thread, cut_off);
+    if (cut_off && move_is_quiet_at(best_move, b)) {
+      for (int i = 0; i < sp.played_count - 1; i++) history_fail(sp.played[i], b, sp.depth);
+    }
+  }
+  if (sp.depth >= ONE_PLY) node_save(b, best_move, sp.depth, sp.height, best_value, old_alpha,
+                                     beta, sp.static_eval);
+}
+
+// Books up to four helpers for a new split point of master m; null when m may not
+// open one. Called with the split lock held.
+split_point* split_open(int m, int* booked, int& booked_count) {
+  thread_record& master = thread_records[m];
+  int open = master.split_count.load(std::memory_order_relaxed);
+  if (open >= SPLIT_POINTS_PER_THREAD || !thread_helper_available(m)) return nullptr;
+  split_point* sp = &master.split_points[open];
+  master.split_count.store(open + 1, std::memory_order_relaxed);
+  for (std::atomic<bool>& flag : sp->helpers) flag.store(false, std::memory_order_relaxed);
+  state_set(m, THREAD_BOOKED);
+  booked_count = 0;
+  int count = thread_count.load(std::memory_order_relaxed);
+  for (int j = 0; j < count && booked_count < SPLIT_MAX_HELPERS; j++) {
+    if (!may_help(j, m) || !state_change(j, THREAD_IDLE, THREAD_BOOKED)) continue;
+    sp->helpers[j].store(true, std::memory_order_relaxed);
+    booked[booked_count++] = j;
+  }
+  sp->workers.store(1 + booked_count, std::memory_order_relaxed);
+  return sp;
+}
+
+}  // namespace
 
 void threads_init() { thread_create(); }
 
 void thread_create() {
-  for (thread_record& record : thread_records) {
-    record.state = THREAD_TOLD_TO_SLEEP;
-    record.split_count = 0;
+  for (int i = 0; i < MAX_THREADS; i++) {
+    thread_record& record = thread_records[i];
+    record.state.store(THREAD_TOLD_TO_SLEEP, std::memory_order_relaxed);
+    record.active_split = nullptr;
+    record.split_count.store(0, std::memory_order_relaxed);
+  }
+  for (int i = 1; i < MAX_THREADS; i++) {
+    if (!thread_launch(thread_main, i)) fatal_error("thread_create(): can't create thread %d\n", i);
+    int spins = 0;
+    while (state_of(i) == THREAD_TOLD_TO_SLEEP) idle_pause(spins);
   }
 }
 
 void threads_start() {
-  thread_count = 1;
-  thread_records[0].split_count = 0;
-  thread_records[0].state = THREAD_SEARCHING;
+  int count = option_int("Threads");
+  count = count < 1 ? 1 : (count > MAX_THREADS ? MAX_THREADS : count);
+  thread_count.store(count, std::memory_order_relaxed);
+  for (int i = 1; i < count; i++) {
+    thread_record& record = thread_records[i];
+    record.split_count.store(0, std::memory_order_relaxed);
+    record.active_split = nullptr;
+    event_signal(record.wake);
+    int spins = 0;
+    while (state_of(i) == THREAD_SLEEPING) idle_pause(spins);
+  }
+  thread_record& main_record = thread_records[0];
+  main_record.split_count.store(0, std::memory_order_relaxed);
+  main_record.active_split = nullptr;
+  state_set(0, THREAD_SEARCHING);
 }
 
-void threads_stop() {}
+void threads_stop() {
+  int count = thread_count.load(std::memory_order_relaxed);
+  for (int i = 1; i < count; i++) {
+    state_set(i, THREAD_TOLD_TO_SLEEP);
+    int spins = 0;
+    while (state_of(i) == THREAD_TOLD_TO_SLEEP) idle_pause(spins);
+  }
+}
 
-void threads_quit() {}
+void threads_quit() {
+  for (int i = 1; i < MAX_THREADS; i++) {
+    state_set(i, THREAD_TOLD_TO_QUIT);
+    event_signal(thread_records[i].wake);
+    int spins = 0;
+    while (state_of(i) != THREAD_ENDED) idle_pause(spins);
+  }
+}
 
-bool thread_cutoff(int) { return false; }
-
-bool thread_helper_available(int) { return false; }
-
-bool thread_split(board&, int&, int, int, int, int, uint16_t*, int, int&, int&, int&,
-                  sort_state&, uint16_t*, int, bool, int) {
+bool thread_cutoff(int thread) {
+  for (const split_point* sp = thread_records[thread].active_split; sp != nullptr;
+       sp = sp->parent) {
+    if (sp->cutoff.load(std::memory_order_relaxed)) return true;
+  }
   return false;
 }
+
+bool thread_helper_available(int thread) {
+  int count = thread_count.load(std::memory_order_relaxed);
+  for (int j = 0; j < count; j++) {
+    if (may_help(j, thread)) return true;
+  }
+  return false;
+}
+
+void thread_idle_loop(int thread, split_point* own) {
+  int spins = 0;
+  int rounds = 0;
+  for (;;) {
+    if (thread == 0 && ++rounds % ROUNDS_PER_POLL == 0) {
+      search_poll();
+      search_check_emergency();
+    }
+    int state = state_of(thread);
+    if (own != nullptr && own->workers.load(std::memory_order_acquire) == 0) {
+      // Every worker has left: the master takes up its node again, unless it was
+      // booked meanwhile (then it works there first) or told to quit.
+      if (state == THREAD_TOLD_TO_QUIT) return;
+      if (state == THREAD_IDLE && state_change(thread, THREAD_IDLE, THREAD_SEARCHING)) return;
+    }
+    if (state == THREAD_TOLD_TO_QUIT) {
+      if (own == nullptr) return;
+      idle_pause(spins);  // its helpers still use the node: wait for them
+      continue;
+    }
+    if (state == THREAD_WORK_ASSIGNED) {
+      work_at_active_split(thread);
+      spins = 0;
+      continue;
+    }
+    if (own == nullptr &&
+        (state == THREAD_TOLD_TO_SLEEP ||
+         (state == THREAD_IDLE && thread >= thread_count.load(std::memory_order_relaxed)))) {
+      sleep_until_woken(thread);
+      spins = 0;
+      continue;
+    }
+    idle_pause(spins);
+  }
+}
+
+int split_next_move(split_point& sp, board& b, int thread, int& ordering_value) {
+  if (sp.exhausted || thread_cutoff(thread)) return NO_MOVE;
+  sp.picker->board = &b;
+  int move = picker_next(*sp.picker);
+  if (move == NO_MOVE) {
+    sp.exhausted = true;
+    return NO_MOVE;
+  }
+  ordering_value = sp.picker->ordering_value;
+  return move;
+}
+
+bool thread_split(board& b, int& alpha, int old_alpha, int beta, int depth, int height,
+                  uint16_t* pv, int node_type, int& best_value, int& played_nb, int& best_move,
+                  sort_state& sort, uint16_t* played, int static_eval, bool in_check,
+                  int thread) {
+  if (search_stopped()) return false;
+  thread_record& master = thread_records[thread];
+  int booked[SPLIT_MAX_HELPERS];
+  int booked_count = 0;
+  split_point* opened;
+  {
+    std::lock_guard<std::mutex> guard(split_lock);
+    opened = split_open(thread, booked, booked_count);
+  }
+  if (opened == nullptr) return false;
+  split_point& sp = *opened;
+  split_total.fetch_add(1, std::memory_order_relaxed);
+
+  sp.board = &b;
+  sp.parent = master.active_split;
+  sp.picker = &sort;
+  sp.alpha = alpha;
+  sp.best_move = best_move;
+  sp.best_value = best_value;
+  sp.played_count = played_nb;
+  sp.beta = beta;
+  sp.depth = depth;
+  sp.static_eval = static_eval;
+  sp.height = height;
+  sp.node_type = node_type;
+  sp.in_check = in_check;
+  sp.played = played;
+  sp.pv = pv;
+  sp.master = thread;
+  sp.cutoff.store(false, std::memory_order_relaxed);
+  sp.exhausted = false;
+  master.active_split = &sp;
+
+  for (int i = 0; i < booked_count; i++) {
+    thread_records[booked[i]].active_split = &sp;
+    killers_copy(booked[i], thread, height + 1);
+  }
+  state_set(thread, THREAD_WORK_ASSIGNED);
+  for (int i = 0; i < booked_count; i++) {
+    if (state_change(booked[i], THREAD_BOOKED, THREAD_WORK_ASSIGNED)) continue;
+    // Told to quit after the booking: it never comes.
+    std::lock_guard<std::mutex> guard(sp.lock);
+    sp.helpers[booked[i]].store(false, std::memory_order_relaxed);
+    sp.workers.fetch_sub(1, std::memory_order_acq_rel);
+  }
+
+  thread_idle_loop(thread, &sp);
+
+  {
+    std::lock_guard<std::mutex> guard(sp.lock);
+    alpha = sp.alpha;
+    best_value = sp.best_value;
+    best_move = sp.best_move;
+    played_nb = sp.played_count;
+  }
+  split_finish(b, sp, old_alpha, thread);
+
+  std::lock_guard<std::mutex> guard(split_lock);
+  master.split_count.store(master.split_count.load(std::memory_order_relaxed) - 1,
+                           std::memory_order_relaxed);
+  master.active_split = sp.parent;
+  return true;
+}
+
+int64_t thread_split_total() { return split_total.load(std::memory_order_relaxed); }

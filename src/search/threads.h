@@ -2,10 +2,20 @@
 // nodes it offers at split points. The driver wakes them at the start of a search
 // and parks them at its end; the interior search asks whether a cutoff above a
 // thread's work makes it stop, and offers nodes to idle helpers.
+//
+// A master that has searched at least one move of a node may open a split point:
+// it books up to four idle threads, and all of them take the node's remaining
+// moves from the node's shared move picker until the moves run out or one of them
+// fails high. Every thread searches on its own copy of the board.
 #pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
 
 #include "board/board.h"
 #include "search/ordering.h"
+#include "shell/platform.h"
 #include "shell/util.h"
 
 // Thread states.
@@ -19,15 +29,48 @@ constexpr int THREAD_TOLD_TO_QUIT = 6;
 constexpr int THREAD_ENDED = 7;
 
 constexpr int SPLIT_POINTS_PER_THREAD = 8;
+constexpr int SPLIT_MAX_HELPERS = 4;
 
-struct thread_record {
-  int split_count;
-  int state;
+// A node shared by its master and the helpers it booked. The fields from `alpha`
+// to `exhausted` and the picker are guarded by `lock`; the rest is fixed while the
+// split point is open. `cutoff` and `workers` are also read without the lock.
+struct split_point {
+  ::board* board;         // the master's board at the node
+  split_point* parent;    // the master's active split point when this one opened
+  sort_state* picker;     // the node's move picker, shared
+  std::mutex lock;
+  int alpha;
+  int best_move;
+  int best_value;
+  int played_count;
+  int beta;
+  int depth;
+  int static_eval;
+  int height;
+  int node_type;
+  bool in_check;
+  uint16_t* played;       // the master's list of moves searched at the node
+  uint16_t* pv;           // the master's PV buffer of the node
+  int master;
+  std::atomic<bool> helpers[MAX_THREADS];
+  std::atomic<int> workers;  // master and helpers still working here
+  std::atomic<bool> cutoff;  // a move failed high: everybody below stops
+  bool exhausted;            // the picker has no more moves
 };
 
-extern thread_record thread_records[MAX_THREADS];
+struct thread_record {
+  split_point* active_split;  // the innermost split point the thread works under
+  split_point split_points[SPLIT_POINTS_PER_THREAD];
+  platform_event wake;
+  std::atomic<int> split_count;  // changed under the split lock only
+  std::atomic<int> state;
+};
+
+// The records live for the whole process and are never destroyed, so that a
+// helper still running while the process ends never meets a dead lock or event.
+extern thread_record* const thread_records;
 // Number of threads of the current search ("Threads", 1 to 16).
-extern int thread_count;
+extern std::atomic<int> thread_count;
 
 void threads_init();
 void thread_create();
@@ -45,3 +88,14 @@ bool thread_split(board& b, int& alpha, int old_alpha, int beta, int depth, int 
                   uint16_t* pv, int node_type, int& best_value, int& played_nb, int& best_move,
                   sort_state& sort, uint16_t* played, int static_eval, bool in_check,
                   int thread);
+// The loop of a thread without work: sleeps between searches, spins during one,
+// and works wherever it is booked. With its own split point it returns once every
+// worker has left it.
+void thread_idle_loop(int thread, split_point* own);
+// The next move of a split point for the calling thread, with the picker's class of
+// the move in `ordering_value`; NO_MOVE when none is left or the work is void.
+// Called with the split point's lock held.
+int split_next_move(split_point& sp, board& b, int thread, int& ordering_value);
+
+// The number of split points opened since start-up (for tests and statistics).
+int64_t thread_split_total();

@@ -197,11 +197,18 @@ void handle_ucinewgame() {
   material_table_clear();
 }
 
-void search_quit() {
-  if (search_running && option_int("Threads") > 1) {
+void search_end_if_shared() {
+  // Helpers may be deep in their share of the tree, and would meet freed tables and
+  // unloaded libraries: with several threads at work the process ends at once.
+  if (search_running && thread_count.load() > 1) {
     search_control.stop_requested = true;
     hold_bestmove = false;
-    threads_stop();
+    search_stop_now();
+    process_exit_now(0);
   }
+}
+
+void search_quit() {
+  search_end_if_shared();
   trans_release();
 }

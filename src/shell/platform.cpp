@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <system_error>
 #include <thread>
 
 bool stdin_has_data() {
@@ -154,3 +155,38 @@ void* library_symbol(void* handle, const char* name) {
 void library_free(void* handle) {
   if (handle != nullptr) dlclose(handle);
 }
+
+void event_signal(platform_event& event) {
+  {
+    std::lock_guard<std::mutex> guard(event.lock);
+    event.signalled = true;
+  }
+  event.wake.notify_one();
+}
+
+void event_wait(platform_event& event) {
+  std::unique_lock<std::mutex> guard(event.lock);
+  event.wake.wait(guard, [&event] { return event.signalled; });
+  event.signalled = false;
+}
+
+bool thread_launch(void (*routine)(int), int argument) {
+  try {
+    std::thread(routine, argument).detach();
+  } catch (const std::system_error&) {
+    return false;
+  }
+  return true;
+}
+
+void cpu_relax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
+
+void thread_yield() { std::this_thread::yield(); }
+
+void process_exit_now(int status) { _exit(status); }

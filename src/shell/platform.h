@@ -1,7 +1,9 @@
 // The platform layer: input polling, clocks and dynamic libraries. The only
 // module that talks to the operating system directly.
 #pragma once
+#include <condition_variable>
 #include <cstddef>
+#include <mutex>
 
 // True when a line (or the end of input) is waiting on standard input.
 bool stdin_has_data();
@@ -23,3 +25,25 @@ void table_memory_wait();
 void* library_load(const char* name);
 void* library_symbol(void* handle, const char* name);
 void library_free(void* handle);
+
+// An auto-reset event: each signal releases one wait, and a signal given while
+// nobody waits is kept for the next wait.
+struct platform_event {
+  std::mutex lock;
+  std::condition_variable wake;
+  bool signalled = false;
+};
+void event_signal(platform_event& event);
+// Waits without a time limit for the event, and resets it.
+void event_wait(platform_event& event);
+
+// Starts a thread running routine(argument), detached from the caller: the
+// process may end while it runs. False when the system refuses a thread.
+bool thread_launch(void (*routine)(int), int argument);
+// One step of a spin loop: tells the processor that the thread is waiting.
+void cpu_relax();
+// Gives the rest of the time slice to another thread.
+void thread_yield();
+// Ends the process with the status at once, without running exit handlers: for
+// when other threads may still be at work on process-wide tables.
+[[noreturn]] void process_exit_now(int status);

@@ -52,8 +52,8 @@ void command_isready(char*) {
 }
 
 [[noreturn]] void command_quit(char*) {
-  // A running multi-threaded search is stopped and its helpers waited for first;
-  // the transposition table is freed and the helper threads ended with the libraries.
+  // During a multi-threaded search the process ends at once; otherwise the
+  // transposition table is freed and the helper threads ended with the libraries.
   search_quit();
   egtb_unload();
   egbb_unload();
@@ -131,6 +131,7 @@ void handle_command(const char* text) {
     line[INPUT_LINE_SIZE - 1] = '\0';
     if (char* feed = strchr(line, '\n')) *feed = '\0';
   } else if (!my_file_read_line(stdin, line, INPUT_LINE_SIZE)) {
+    search_end_if_shared();
     exit(0);  // end of input
   }
   log_line('<', line);

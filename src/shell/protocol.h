@@ -39,13 +39,15 @@ void handle_position(char* line);
 void handle_setoption(char* line);
 void report_bestmove();
 // The rows that drive the search: "go " (deferred initialisation, then parse_go),
-// "stop", "ponderhit", "ucinewgame", and the search's part of "quit" (stop a
-// multi-threaded search, release the transposition table).
+// "stop", "ponderhit", "ucinewgame", and the search's part of "quit" (end at once
+// during a multi-threaded search, else release the transposition table).
 void handle_go(char* line);
 void handle_stop();
 void handle_ponderhit();
 void handle_ucinewgame();
 void search_quit();
+// Ends the process at once when a search with several threads is running.
+void search_end_if_shared();
 
 // A "debug" sub-command: its word, how many integer arguments follow it, and what
 // runs it. Tables of sub-commands end with a row whose word is null.

@@ -1,0 +1,224 @@
+// The search threads: which helpers wake, the booking rule, the limits on split
+// points, cutoffs at split points, and whole searches with several threads.
+#include "search/threads.h"
+
+#include <string>
+
+#include "board/legality.h"
+#include "eval/values.h"
+#include "search/interior.h"
+#include "search/records.h"
+#include "search/root.h"
+#include "search/trans.h"
+#include "search_fixture.h"
+#include "shell/options.h"
+#include "shell/protocol.h"
+#include "tools/bench_positions.h"
+
+namespace {
+
+class threads : public search_test {
+ protected:
+  void SetUp() override {
+    search_test::SetUp();
+    static bool created = false;
+    if (!created) {
+      created = true;
+      threads_init();
+    }
+  }
+  void TearDown() override {
+    search_option("Threads", "1");
+    search_test::TearDown();
+  }
+};
+
+int state_of(int thread) { return thread_records[thread].state.load(); }
+
+TEST_F(threads, OneThreadNeverSplitsAndLeavesTheHelpersAsleep) {
+  search_option("Threads", "1");
+  int64_t splits_before = thread_split_total();
+  search_to_depth(bench_positions[1], 6);
+  EXPECT_EQ(thread_split_total(), splits_before);
+  for (int i = 1; i < MAX_THREADS; i++) EXPECT_EQ(state_of(i), THREAD_SLEEPING) << i;
+}
+
+TEST_F(threads, FourThreadsWakeHelpersOneToThreeOnly) {
+  search_option("Threads", "4");
+  threads_start();
+  for (int i = 1; i < 4; i++) EXPECT_EQ(state_of(i), THREAD_IDLE) << i;
+  for (int i = 4; i < MAX_THREADS; i++) EXPECT_EQ(state_of(i), THREAD_SLEEPING) << i;
+  EXPECT_EQ(state_of(0), THREAD_SEARCHING);
+  threads_stop();
+  for (int i = 1; i < MAX_THREADS; i++) EXPECT_EQ(state_of(i), THREAD_SLEEPING) << i;
+}
+
+// A split that is refused leaves everything as it was: the node is searched alone.
+TEST_F(threads, AMasterWithEightOpenSplitPointsSplitsNoFurther) {
+  search_option("Threads", "2");
+  board b = board_of(START_FEN);
+  search_prepare(b);
+  threads_start();
+  ASSERT_TRUE(thread_helper_available(0));
+
+  attack_state attack;
+  attack_state_fill(attack, b);
+  sort_state sort;
+  picker_init(sort, b, attack, 10, 0, NO_MOVE, 0);
+  uint16_t pv[PV_SIZE] = {NO_MOVE};
+  uint16_t played[MOVE_LIST_SIZE];
+  int alpha = -50, best_value = -60, played_nb = 1, best_move = NO_MOVE;
+  thread_records[0].split_count.store(SPLIT_POINTS_PER_THREAD);
+  bool split = thread_split(b, alpha, -50, 50, 10, 0, pv, NODE_ALL, best_value, played_nb,
+                            best_move, sort, played, 0, false, 0);
+  thread_records[0].split_count.store(0);
+  threads_stop();
+  EXPECT_FALSE(split);
+  EXPECT_EQ(alpha, -50);
+  EXPECT_EQ(best_value, -60);
+  EXPECT_EQ(played_nb, 1);
+  EXPECT_EQ(state_of(1), THREAD_SLEEPING);
+}
+
+// Thread 1 waits for the helpers of its own latest split point: it may help thread 2,
+// which works there, but nobody else.
+TEST_F(threads, AWaitingMasterHelpsOnlyItsOwnHelpers) {
+  search_option("Threads", "2");
+  threads_start();
+  ASSERT_EQ(state_of(1), THREAD_IDLE);
+  EXPECT_TRUE(thread_helper_available(0));  // no split point of its own: free to help
+
+  thread_record& waiting = thread_records[1];
+  split_point& own = waiting.split_points[0];
+  for (std::atomic<bool>& flag : own.helpers) flag.store(false);
+  own.helpers[2].store(true);
+  waiting.split_count.store(1);
+  EXPECT_TRUE(thread_helper_available(2));
+  EXPECT_FALSE(thread_helper_available(0));
+  EXPECT_FALSE(thread_helper_available(3));
+  own.helpers[2].store(false);
+  waiting.split_count.store(0);
+  threads_stop();
+}
+
+// A failed-high split point hands out no more moves, to its own workers or to the
+// workers of split points opened below it.
+TEST_F(threads, ACutoffAtASplitPointEndsTheWorkBelowIt) {
+  board b = board_of(START_FEN);
+  search_prepare(b);
+  attack_state attack;
+  attack_state_fill(attack, b);
+  sort_state sort;
+  picker_init(sort, b, attack, 10, 0, NO_MOVE, 0);
+
+  split_point& upper = thread_records[5].split_points[0];
+  split_point& lower = thread_records[6].split_points[0];
+  upper.parent = nullptr;
+  upper.picker = &sort;
+  upper.exhausted = false;
+  upper.cutoff.store(false);
+  lower.parent = &upper;
+  lower.picker = &sort;
+  lower.exhausted = false;
+  lower.cutoff.store(false);
+  thread_records[0].active_split = &lower;
+
+  int ordering_value = 0;
+  board copy = b;
+  EXPECT_NE(split_next_move(lower, copy, 0, ordering_value), NO_MOVE);
+  EXPECT_FALSE(thread_cutoff(0));
+
+  upper.cutoff.store(true);
+  EXPECT_TRUE(thread_cutoff(0));
+  EXPECT_EQ(split_next_move(lower, copy, 0, ordering_value), NO_MOVE);
+
+  upper.cutoff.store(false);
+  EXPECT_NE(split_next_move(lower, copy, 0, ordering_value), NO_MOVE);
+  lower.exhausted = true;
+  EXPECT_EQ(split_next_move(lower, copy, 0, ordering_value), NO_MOVE);
+  thread_records[0].active_split = nullptr;
+}
+
+TEST_F(threads, SplitPointsHandOutEveryMoveOnce) {
+  board b = board_of(START_FEN);
+  search_prepare(b);
+  attack_state attack;
+  attack_state_fill(attack, b);
+  sort_state sort;
+  picker_init(sort, b, attack, 10, 0, NO_MOVE, 0);
+  split_point& sp = thread_records[7].split_points[0];
+  sp.parent = nullptr;
+  sp.picker = &sort;
+  sp.exhausted = false;
+  sp.cutoff.store(false);
+  thread_records[0].active_split = &sp;
+
+  move_list legal;
+  list_legal(legal, b);
+  board copy = b;
+  int handed = 0, ordering_value = 0;
+  for (int move; (move = split_next_move(sp, copy, 0, ordering_value)) != NO_MOVE;) {
+    EXPECT_TRUE(list_contains(legal, move)) << text_of_move(move);
+    handed++;
+  }
+  EXPECT_EQ(handed, legal.count);
+  EXPECT_TRUE(sp.exhausted);
+  thread_records[0].active_split = nullptr;
+}
+
+// Bench positions at several threads: a legal move, a score near the one of a single
+// thread at the same depth, and the helpers asleep again afterwards.
+TEST_F(threads, SearchesWithSeveralThreadsGiveLegalMovesAndSaneScores) {
+  struct threaded_search_case {
+    const char* threads;
+    int first_position;
+    int position_step;
+  };
+  // Every position with two threads, every third with four.
+  const threaded_search_case cases[] = {{"2", 0, 1}, {"4", 1, 3}};
+  const int depth = 7;
+  int64_t splits_before = thread_split_total();
+  for (const threaded_search_case& c : cases) {
+    for (int i = c.first_position; i < BENCH_POSITION_COUNT; i += c.position_step) {
+      const char* fen = bench_positions[i];
+      search_option("Threads", "1");
+      search_to_depth(fen, depth);
+      int single_value = best_lines[0].value;
+
+      search_option("Threads", c.threads);
+      search_to_depth(fen, depth);
+      board b = board_of(fen);
+      move_list legal;
+      list_legal(legal, b);
+      EXPECT_TRUE(list_contains(legal, best_lines[0].move)) << fen << " threads " << c.threads;
+      EXPECT_NEAR(best_lines[0].value, single_value, 300) << fen << " threads " << c.threads;
+      EXPECT_GE(search_total_nodes(), search_stats.nodes[0]);
+      for (int j = 1; j < MAX_THREADS; j++) EXPECT_EQ(state_of(j), THREAD_SLEEPING) << j;
+    }
+  }
+  EXPECT_GT(thread_split_total(), splits_before);
+}
+
+TEST_F(threads, MatesAreFoundAtTheirDistanceWithSeveralThreads) {
+  struct mate_case {
+    const char* fen;
+    const char* move;
+    int value;
+  };
+  const mate_case cases[] = {
+      {"r5k1/5ppp/8/8/8/8/3R1PPP/3R2K1 w - - 0 1", "d2d8", SCORE_MATE - 3},
+      {"7k/8/6K1/8/8/8/8/R7 b - - 0 1", "h8g8", -(SCORE_MATE - 2)},
+      {"r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4", "h5f7",
+       SCORE_MATE - 1},
+  };
+  for (const char* count : {"2", "4"}) {
+    search_option("Threads", count);
+    for (const mate_case& c : cases) {
+      search_to_depth(c.fen, 9);
+      EXPECT_EQ(text_of_move(best_lines[0].move), c.move) << c.fen << " threads " << count;
+      EXPECT_EQ(best_lines[0].value, c.value) << c.fen << " threads " << count;
+    }
+  }
+}
+
+}  // namespace
