@@ -13,9 +13,9 @@ namespace {
 
 const std::string BANNER = std::string("Quorvel ") + version_text() + " UCI by the Quorvel developers";
 const std::string EGTB_MISSING =
-    "info string egtb: LoadLibrary failed (x64-EXE, you need a 64-bit egtb.dll)";
+    "info string egtb: LoadLibrary failed (x64-EXE, you need a 64-bit libegtb.so)";
 const std::string EGBB_MISSING =
-    "info string egbb: LoadLibrary failed (x64-EXE, you need a 64-bit egbb.dll)";
+    "info string egbb: LoadLibrary failed (x64-EXE, you need a 64-bit libegbb.so)";
 
 // Each test runs the engine in its own empty directory, the log's home.
 class shell_e2e : public ::testing::Test {
