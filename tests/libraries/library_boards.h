@@ -25,10 +25,7 @@ inline void library_tables_init() {
   done = true;
 }
 
-inline library_position library_position_of(const char* fen) {
-  library_tables_init();
-  board b;
-  board_from_fen(b, fen);
+inline library_position library_position_of(const board& b) {
   library_position position = {b.side_to_move, b.ep_target != 0 ? men_square64(b.ep_target) : -1, {}};
   for (int square = 0; square < 64; square++) {
     int piece = b.piece_at[sq64_to_square[square]];
@@ -36,6 +33,13 @@ inline library_position library_position_of(const char* fen) {
     position.men.push_back({(piece & BLACK_FLAG) != 0 ? BLACK : WHITE, men_class(piece), square});
   }
   return position;
+}
+
+inline library_position library_position_of(const char* fen) {
+  library_tables_init();
+  board b;
+  board_from_fen(b, fen);
+  return library_position_of(b);
 }
 
 // The tablebase library's counters and square lists of a board with at most one man of
