@@ -63,7 +63,7 @@ void egbb_load_library() {
   egbb_hits = 0;
   void* handle = library_load("egbb.dll");
   if (handle == nullptr) {
-    send_line("info string egbb: LoadLibrary failed (x64-EXE, you need a 64-bit egbb.dll)");
+    send_line("info string egbb: LoadLibrary failed (x64-EXE, you need a 64-bit libegbb.so)");
     return;
   }
   void* load = library_symbol(handle, "load_egbb_5men");

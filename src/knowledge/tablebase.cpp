@@ -108,7 +108,7 @@ void egtb_load_library() {
   egtb.hits = 0;
   void* handle = library_load("egtb.dll");
   if (handle == nullptr) {
-    send_line("info string egtb: LoadLibrary failed (x64-EXE, you need a 64-bit egtb.dll)");
+    send_line("info string egtb: LoadLibrary failed (x64-EXE, you need a 64-bit libegtb.so)");
     return;
   }
   void* symbols[SYMBOL_COUNT];

@@ -13,9 +13,21 @@ namespace {
 
 const std::string BANNER = std::string("Quorvel ") + version_text() + " UCI by the Quorvel developers";
 const std::string EGTB_MISSING =
-    "info string egtb: LoadLibrary failed (x64-EXE, you need a 64-bit egtb.dll)";
+    "info string egtb: LoadLibrary failed (x64-EXE, you need a 64-bit libegtb.so)";
 const std::string EGBB_MISSING =
-    "info string egbb: LoadLibrary failed (x64-EXE, you need a 64-bit egbb.dll)";
+    "info string egbb: LoadLibrary failed (x64-EXE, you need a 64-bit libegbb.so)";
+
+// A copy of the engine with the given libraries beside it, in the given directory: the
+// built engine has the real libraries beside it.
+std::string engine_copy_with(const std::string& directory, const std::vector<std::string>& libraries) {
+  std::filesystem::path binary = std::filesystem::path(directory) / "quorvel";
+  std::filesystem::copy_file(QUORVEL_BINARY, binary);
+  for (const std::string& library : libraries) {
+    std::filesystem::path source(library);
+    std::filesystem::copy_file(source, std::filesystem::path(directory) / source.filename());
+  }
+  return binary.string();
+}
 
 // Each test runs the engine in its own empty directory, the log's home.
 class shell_e2e : public ::testing::Test {
@@ -59,8 +71,16 @@ class shell_e2e : public ::testing::Test {
   std::string startup_egbb;
 };
 
-TEST_F(shell_e2e, StartUpReportsMissingLibraries) {
+TEST_F(shell_e2e, StartUpLoadsTheLibrariesBuiltBesideIt) {
   start();
+  EXPECT_EQ(startup_egtb, "info string egtb library loaded");
+  EXPECT_EQ(startup_egbb, "info string egbb library loaded");
+  quit_with_status_zero();
+  EXPECT_EQ(engine.errors, "");
+}
+
+TEST_F(shell_e2e, StartUpReportsMissingLibraries) {
+  start(engine_copy_with(directory, {}));
   EXPECT_EQ(startup_egtb, EGTB_MISSING);
   EXPECT_EQ(startup_egbb, EGBB_MISSING);
   quit_with_status_zero();
@@ -190,17 +210,6 @@ TEST_F(shell_e2e, UnknownCommandsAndTruncatedKeywordsAreIgnored) {
   quit_with_status_zero();
 }
 
-// Runs a copy of the engine with the given libraries beside it.
-std::string engine_copy_with(const std::string& directory, const std::vector<std::string>& libraries) {
-  std::filesystem::path binary = std::filesystem::path(directory) / "quorvel";
-  std::filesystem::copy_file(QUORVEL_BINARY, binary);
-  for (const std::string& library : libraries) {
-    std::filesystem::path source(library);
-    std::filesystem::copy_file(source, std::filesystem::path(directory) / source.filename());
-  }
-  return binary.string();
-}
-
 TEST_F(shell_e2e, LibrariesBesideTheEngineAreLoaded) {
   std::string lib = QUORVEL_FAKE_LIBRARIES;
   start(engine_copy_with(directory, {lib + "/libegtb.so", lib + "/libegbb.so"}));
@@ -229,7 +238,9 @@ TEST_F(shell_e2e, LibrariesAreNeverTakenFromTheWorkingDirectory) {
   std::string lib = QUORVEL_FAKE_LIBRARIES;
   std::filesystem::copy_file(lib + "/libegtb.so", directory + "/libegtb.so");
   std::filesystem::copy_file(lib + "/libegbb.so", directory + "/libegbb.so");
-  start();
+  std::string elsewhere = directory + "/bin";
+  std::filesystem::create_directory(elsewhere);
+  start(engine_copy_with(elsewhere, {}));
   EXPECT_EQ(startup_egtb, EGTB_MISSING);
   EXPECT_EQ(startup_egbb, EGBB_MISSING);
   quit_with_status_zero();
