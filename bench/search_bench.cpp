@@ -1,6 +1,7 @@
 // Search speed of one thread: the sixteen benchmark positions, each searched to a
-// fixed depth from empty caches (a 16 MB table). Reports nodes per second over all
-// positions and the time to reach the depth (search_s, the sum over the positions).
+// fixed depth from empty caches (a 16 MB table) by the routine of "debug bench".
+// Reports nodes per second over all positions and the time to reach the depth
+// (search_s, the sum over the positions).
 //
 //   search_bench [--depth=N] [benchmark flags]
 #include <benchmark/benchmark.h>
@@ -10,20 +11,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "board/attacks.h"
-#include "board/keys.h"
-#include "board/legality.h"
-#include "board/make_move.h"
-#include "eval/material.h"
-#include "eval/pawns.h"
-#include "eval/values.h"
-#include "search/ordering.h"
 #include "search/records.h"
-#include "search/root.h"
+#include "search/threads.h"
 #include "search/trans.h"
 #include "shell/options.h"
-#include "shell/platform.h"
 #include "shell/protocol.h"
+#include "tools/bench.h"
 #include "tools/bench_positions.h"
 
 namespace {
@@ -39,45 +32,23 @@ void engine_prepare() {
   search_set_output(false);
 }
 
-// One position to the fixed depth, from empty caches, as the engine's own
-// benchmark does it.
-void search_position(const char* fen) {
-  pawn_table_clear();
-  search_reset();
-  material_table_clear();
-  trans_wipe();
-  table_memory_wait();
-  board b;
-  board_from_fen(b, fen);
-  picker_tables_init();
-  list_legal(root_list, b);
-  board_clone(search_board, b);
-  root_prepare(root_list, search_board);
-  trans_new_search();
-  timer_start(search_stats.search_timer);
-  for (int depth = 1; depth <= bench_depth; depth++) {
-    board_clone(search_board, b);
-    search_iteration(root_list, search_board, depth, depth == 1 ? ROOT_FIRST_ITERATION : ROOT_NORMAL);
-    search_refresh_stats();
-  }
-  timer_stop(search_stats.search_timer);
-}
-
 void search_fixed_depth(benchmark::State& state) {
   int64_t nodes = 0;
   double seconds = 0.0;
   double processor_seconds = 0.0;
   for (auto _ : state) {
+    threads_start();
     nodes = 0;
     seconds = 0.0;
     processor_seconds = 0.0;
     for (const char* fen : bench_positions) {
-      search_position(fen);
+      bench_search_position(fen, bench_depth);
       nodes += search_total_nodes();
       seconds += timer_wall(search_stats.search_timer);
       processor_seconds += timer_process(search_stats.search_timer);
       benchmark::DoNotOptimize(best_lines[0].move);
     }
+    threads_stop();
   }
   state.counters["depth"] = bench_depth;
   state.counters["nodes"] = static_cast<double>(nodes);

@@ -1,7 +1,15 @@
-// Quorvel: a UCI chess engine. Arguments are ignored; all settings are UCI options.
-#include "shell/protocol.h"
+// Quorvel: a UCI chess engine. All settings are UCI options; the one command-line use
+// is `quorvel bench [depth]`, the benchmark on a fresh engine. Any other arguments are
+// ignored.
+#include <cstring>
 
-int main() {
+#include "shell/protocol.h"
+#include "tools/bench.h"
+
+int main(int argc, char** argv) {
   engine_startup();
+  if (argc >= 2 && strcmp(argv[1], "bench") == 0) {
+    return bench_command_line(argc >= 3 ? argv[2] : nullptr);
+  }
   protocol_loop();
 }

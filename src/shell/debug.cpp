@@ -6,17 +6,25 @@
 #include "eval/evaluate.h"
 #include "shell/protocol.h"
 #include "shell/util.h"
+#include "tools/bench.h"
+#include "tools/match.h"
 #include "tools/perft.h"
 
 namespace {
 
 void debug_eval(const int*) { eval_trace(protocol_board); }
 void debug_perft(const int* arguments) { perft_run(arguments[0]); }
+void debug_bench(const int* arguments) { bench_run(arguments[0]); }
+void debug_match(const int* arguments) {
+  match_run(arguments[0], arguments[1], arguments[2], arguments[3]);
+}
 
-// Sub-commands join this table as their subsystems arrive ("perft" with a depth,
-// "bench" with a number, "match" with four numbers).
+// "perft" with a depth, "bench" with a depth, "match" with a depth, a node count, a
+// base time and an increment (seconds); "eval" traces the evaluation.
 const debug_command debug_commands[] = {
     {"perft", 1, debug_perft},
+    {"bench", 1, debug_bench},
+    {"match", 4, debug_match},
     {"eval", 0, debug_eval},
     {nullptr, 0, nullptr},
 };

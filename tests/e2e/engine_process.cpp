@@ -85,9 +85,14 @@ bool reap(engine_process& engine, int options) {
 engine_process::~engine_process() { engine_kill(*this); }
 
 bool engine_start(engine_process& engine, const std::string& working_directory,
-                  const std::string& binary) {
+                  const std::string& binary, const std::vector<std::string>& arguments) {
   signal(SIGPIPE, SIG_IGN);  // writing to an engine that has quit must not end the test
   std::string program = binary.empty() ? std::string(QUORVEL_BINARY) : binary;
+  // Built before the fork: the child only calls what is safe after it.
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
   int input[2], output[2], errors[2];
   if (pipe(input) != 0) return false;
   if (pipe(output) != 0) return false;
@@ -100,7 +105,7 @@ bool engine_start(engine_process& engine, const std::string& working_directory,
     dup2(errors[1], STDERR_FILENO);
     for (int fd : {input[0], input[1], output[0], output[1], errors[0], errors[1]}) close(fd);
     if (!working_directory.empty() && chdir(working_directory.c_str()) != 0) _exit(126);
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    execv(program.c_str(), argv.data());
     _exit(127);
   }
   close(input[0]);

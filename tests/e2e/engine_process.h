@@ -28,9 +28,10 @@ struct engine_process {
 };
 
 // Starts the binary (the built engine unless another path is given) with the given
-// working directory; an empty directory keeps the current one.
+// working directory and command-line arguments; an empty directory keeps the current one.
 bool engine_start(engine_process& engine, const std::string& working_directory = "",
-                  const std::string& binary = "");
+                  const std::string& binary = "",
+                  const std::vector<std::string>& arguments = {});
 // Sends one line; a line feed is appended. False when the engine no longer reads.
 bool engine_send(engine_process& engine, const std::string& line);
 // Sends bytes exactly as given.

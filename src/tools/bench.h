@@ -1,0 +1,44 @@
+// The benchmark: the built-in positions, each searched to a fixed depth from cleared
+// caches, then one result line per position and a summary.
+#pragma once
+#include <cstdint>
+
+#include "board/board.h"
+#include "search/records.h"
+
+constexpr int BENCH_RESULT_COUNT = 256;
+// The deepest iteration a benchmark search runs, the search driver's own ceiling.
+constexpr int BENCH_MAX_DEPTH = 63;
+
+// What one position's search left: best line 0 and the speed at its end, with the
+// search's whole node count and its real time.
+struct bench_result {
+  best_line line;
+  double speed;
+  int64_t search_nodes;
+  double search_seconds;
+};
+
+extern bench_result bench_results[BENCH_RESULT_COUNT];
+
+// "debug bench N": every position to depth N with the helper threads awake and the
+// search output off; the report follows the last search.
+void bench_run(int depth);
+// One fixed-depth search of `b` to the depth limit of search_limits, without book,
+// time or node limits, input polling or output.
+void bench_search(board& b);
+// Clears every cache and counter that could carry information from one search to the
+// next, then searches the position of the FEN text to the depth. Shared by the
+// benchmark command and the search benchmark.
+void bench_search_position(const char* fen, int depth);
+void bench_report();
+void bench_results_clear();
+// The sum of the searches' nodes and of their real times over the positions.
+int64_t bench_total_nodes();
+double bench_total_seconds();
+// Pawn and material tables, search records, transposition table and the probe
+// counters of the endgame libraries: nothing of one search reaches the next.
+void test_state_reset();
+// `quorvel bench [depth]`: the benchmark on a fresh engine (Hash 16, one thread), a
+// last line "N nodes M nps", and the engine's resources released. Returns the exit status.
+int bench_command_line(const char* depth_text);

@@ -1,0 +1,56 @@
+// The self-play match: option set 0 (the default set) against option set 1 (the test
+// set), two games from each of the built-in opening lines.
+#pragma once
+
+#include "board/board.h"
+
+constexpr int MATCH_OPENING_COUNT = 47;
+constexpr int MATCH_GAME_COUNT = 2 * MATCH_OPENING_COUNT;
+constexpr int MATCH_COMMAND_SIZE = 32768;
+// Moves to go that a timed match search plans for.
+constexpr int MATCH_MOVES_TO_GO = 30;
+
+// Move texts in coordinate notation, played from the start position.
+extern const char* const match_openings[MATCH_OPENING_COUNT];
+
+// The four numbers of the command: the first above 0, in this order, limits every search.
+extern int match_depth;
+extern int match_nodes;
+extern int match_time;       // seconds per game
+extern int match_increment;  // seconds per move
+// The test set's wins less its losses, the draws, and the games finished.
+extern int match_wins;
+extern int match_draws;
+extern int match_games;
+
+// The clock of each set (seconds, by set number) and the increment per move.
+struct game_info {
+  double clock[2];
+  double increment;
+};
+
+// How a game stands after a move of one set, seen from that set.
+enum game_outcome { GAME_GOES_ON, GAME_WON, GAME_DRAWN, GAME_LOST };
+
+// "debug match D N T I": 94 games, the progress on standard output, the final score.
+void match_run(int depth, int nodes, int time, int increment);
+// For every option whose value texts differ between the sets (ignoring case), the
+// "EngineDefault" line with set 0's value and the "EngineTest" line with set 1's.
+void match_send_differences();
+// The two games of one opening: `command` is a "position" line (line feed included)
+// that sets up the opening on the global board.
+void match_play_pair(const char* command, const board& start);
+// One game of a pair: in game 0 the test set makes the first search after the opening,
+// in game 1 the default set does. The result is counted.
+void match_play_game(const char* command, const board& start, int game);
+void match_clocks_init(game_info& game);
+void match_set_limits(const game_info& game, int set);
+// The standing of `b` after a move of `set`: the set that mates wins, stalemate, the
+// draw rules and recognised draws are draws, a set whose clock fell below 0 loses.
+game_outcome match_outcome(board& b, const game_info& game, int set);
+// The outcome on the global board; a loss on time is announced. True when the game is over.
+bool match_game_over(const game_info& game, int set, game_outcome& outcome);
+bool match_is_draw(board& b);
+// Counts a finished game whose outcome is seen from `set`.
+void match_count(game_outcome outcome, int set);
+void match_report();
