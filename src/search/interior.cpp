@@ -49,6 +49,10 @@ bool move_captures(int move, const board& b) { return b.piece_at[move_to(move)] 
 }  // namespace
 
 void reduction_tables_init() {
+  // The tables never change: each search asks for them, the first one builds them.
+  static bool built = false;
+  if (built) return;
+  built = true;
   for (int d = 0; d < REDUCTION_DEPTHS; d++) {
     for (int m = 0; m < REDUCTION_MOVES; m++) {
       if (d == 0 || m == 0) {
