@@ -154,6 +154,26 @@ bool square_shields_king(const board& b, int square, int colour) {
   return (code & colour_flag(colour ^ 1)) != 0 && (code & step_sliders[u + 17]) != 0;
 }
 
+uint64_t king_shield_mask(const board& b, int colour) {
+  const int king = b.piece_squares[colour][0];
+  const int own = colour_flag(colour);
+  uint64_t mask = 0;
+  // From each enemy slider on a line with the king: the first man towards the king
+  // shields it when it is ours and nothing else stands between it and the king.
+  for (const int* p = b.piece_squares[colour ^ 1] + 1; *p != 0; p++) {
+    const int s = *p;
+    const int u = delta_ray_step(king - s);
+    if (u == 0 || (b.piece_at[s] & step_sliders[u + 17]) == 0) continue;
+    int t = s + u;
+    while (b.piece_at[t] == EMPTY) t += u;
+    if (t == king || (b.piece_at[t] & own) == 0) continue;
+    int k = t + u;
+    while (b.piece_at[k] == EMPTY) k += u;
+    if (k == king) mask |= uint64_t{1} << square_to_sq64[t];
+  }
+  return mask;
+}
+
 bool ray_is_clear(const board& b, int from, int to) {
   int step = delta_attack_step(to - from);
   for (int t = from + step; t != to; t += step) {

@@ -41,9 +41,8 @@ namespace make_detail {
 
 inline int colour_of(int code) { return (code & 3) - 1; }
 
-inline int pawn_rank_bit(int colour, int square) {
-  return 1 << (colour == WHITE ? square_rank(square) - 4 : 11 - square_rank(square));
-}
+// Rank coordinate r counted from the colour's side: r - 4 for White, (r ^ 15) - 4 = 11 - r for Black.
+inline int pawn_rank_bit(int colour, int square) { return 1 << ((square_rank(square) ^ (colour * 15)) - 4); }
 
 inline void pawn_toggle(board& b, int colour, int square, int q) {
   b.pawn_rank_bits[colour][square_file(square)] ^= pawn_rank_bit(colour, square);
@@ -119,8 +118,9 @@ inline void shift_piece(board& b, int from, int to, int code, bool update) {
   int qt = square_to_sq64[to];
   if (pawn) {
     b.pawn_squares[c][i] = to;
-    pawn_toggle(b, c, from, qf);
-    pawn_toggle(b, c, to, qt);
+    b.pawn_rank_bits[c][square_file(from)] ^= pawn_rank_bit(c, from);
+    b.pawn_rank_bits[c][square_file(to)] ^= pawn_rank_bit(c, to);
+    b.pawn_map[c] ^= (1ULL << qf) | (1ULL << qt);
   } else {
     b.piece_squares[c][i] = to;
   }
