@@ -4,6 +4,7 @@ int ray_step[239];
 int attack_step[239];
 int attack_mask[239];
 int step_sliders[35];
+uint64_t line_beyond[8][64];
 int approach_kind[256];
 int approach_count[4][256];
 int approach_moves[4][256][4];
@@ -97,6 +98,14 @@ void attack_tables_init() {
   slider_lines(rook_steps, ROOK_BIT);
   for (int i = 0; king_steps[i] != 0; i++) attack_mask[king_steps[i] + 119] |= KING_BIT;
   approach_init();
+  for (int i = 0; queen_steps[i] != 0; i++) {
+    const int step = queen_steps[i];
+    for (int q = 0; q < 64; q++) {
+      uint64_t bits = 0;
+      for (int t = sq64_to_square[q] + step; square_on_board(t); t += step) bits |= uint64_t{1} << square_to_sq64[t];
+      line_beyond[line_index(step)][q] = bits;
+    }
+  }
 }
 
 int attack_state_fill(attack_state& attack, const board& b) {

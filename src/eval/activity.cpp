@@ -1,5 +1,6 @@
 // Piece activity: mobility, attacks on unguarded enemy men, rooks on open
 // files and major pieces on the seventh rank.
+#include "board/attacks.h"
 #include "board/squares.h"
 #include "eval/evaluate.h"
 #include "eval/terms.h"
@@ -37,32 +38,38 @@ inline void knight_reach(const board& b, int me, int from, uint64_t guarded, rea
   (step(from + STEPS), ...);
 }
 
-// One line of a slider; `XRAY` lets a bishop see through own bishops and queens and
-// a rook through own rooks and queens.
+// One line of a slider, found man by man from the occupancy bits: the empty squares
+// up to the first man count when no enemy pawn guards them; an enemy man counts
+// (and is attacked when unguarded); `XRAY` lets a bishop see on through own bishops
+// and queens and a rook through own rooks and queens, counting the empty squares.
 template <int D, int XRAY>
-inline void slider_line(const board& b, const int* target, int own, int from, uint64_t guarded,
+inline void slider_line(const board& b, const int* target, int own, int q, uint64_t safe,
                         reach& r) {
-  int t = from + D;
-  while (b.piece_at[t] == EMPTY) {
-    if (square_safe(t, guarded)) r.mob++;
-    t += D;
+  const uint64_t* beyond = line_beyond[line_index(D)];
+  uint64_t ray = beyond[q];
+  int m = line_first_man<D>(b.occupied, q);
+  if (m < 0) {
+    r.mob += __builtin_popcountll(ray & safe);
+    return;
   }
-  const int code = b.piece_at[t];
+  r.mob += __builtin_popcountll((ray ^ beyond[m]) & safe & ~(uint64_t{1} << m));
+  const int code = b.piece_at[sq64_to_square[m]];
   const int v = target[code];
   if (v > 0) {
     r.mob++;
-    if (square_safe(t, guarded)) r.att += v;
+    if ((safe >> m) & 1) r.att += v;
     return;
   }
-  if (XRAY == 0 || (code & own) == 0 || (code & XRAY) == 0) return;
-  for (;;) {
-    t += D;
-    while (b.piece_at[t] == EMPTY) {
-      if (square_safe(t, guarded)) r.mob++;
-      t += D;
+  if (XRAY == 0) return;
+  for (int next = code; (next & own) != 0 && (next & XRAY) != 0;) {
+    ray = beyond[m];
+    m = line_first_man<D>(b.occupied, m);
+    if (m < 0) {
+      r.mob += __builtin_popcountll(ray & safe);
+      return;
     }
-    const int next = b.piece_at[t];
-    if ((next & own) == 0 || (next & XRAY) == 0) break;
+    r.mob += __builtin_popcountll((ray ^ beyond[m]) & safe & ~(uint64_t{1} << m));
+    next = b.piece_at[sq64_to_square[m]];
   }
 }
 
@@ -70,7 +77,8 @@ template <int XRAY, int... STEPS>
 inline void slider_reach(const board& b, int me, int from, uint64_t guarded, reach& r) {
   const int* target = mobility_target[me];
   const int own = colour_flag(me);
-  (slider_line<STEPS, XRAY>(b, target, own, from, guarded, r), ...);
+  const int q = square_to_sq64[from];
+  (slider_line<STEPS, XRAY>(b, target, own, q, ~guarded, r), ...);
 }
 
 void rook_files(const board& b, const material_entry& mat_info, int me, int square,
