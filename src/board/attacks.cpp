@@ -4,6 +4,7 @@ int ray_step[239];
 int attack_step[239];
 int attack_mask[239];
 int step_sliders[35];
+uint64_t line_beyond[8][64];
 int approach_kind[256];
 int approach_count[4][256];
 int approach_moves[4][256][4];
@@ -97,6 +98,14 @@ void attack_tables_init() {
   slider_lines(rook_steps, ROOK_BIT);
   for (int i = 0; king_steps[i] != 0; i++) attack_mask[king_steps[i] + 119] |= KING_BIT;
   approach_init();
+  for (int i = 0; queen_steps[i] != 0; i++) {
+    const int step = queen_steps[i];
+    for (int q = 0; q < 64; q++) {
+      uint64_t bits = 0;
+      for (int t = sq64_to_square[q] + step; square_on_board(t); t += step) bits |= uint64_t{1} << square_to_sq64[t];
+      line_beyond[line_index(step)][q] = bits;
+    }
+  }
 }
 
 int attack_state_fill(attack_state& attack, const board& b) {
@@ -152,6 +161,26 @@ bool square_shields_king(const board& b, int square, int colour) {
   while (b.piece_at[t] == EMPTY) t -= u;
   int code = b.piece_at[t];
   return (code & colour_flag(colour ^ 1)) != 0 && (code & step_sliders[u + 17]) != 0;
+}
+
+uint64_t king_shield_mask(const board& b, int colour) {
+  const int king = b.piece_squares[colour][0];
+  const int own = colour_flag(colour);
+  uint64_t mask = 0;
+  // From each enemy slider on a line with the king: the first man towards the king
+  // shields it when it is ours and nothing else stands between it and the king.
+  for (const int* p = b.piece_squares[colour ^ 1] + 1; *p != 0; p++) {
+    const int s = *p;
+    const int u = delta_ray_step(king - s);
+    if (u == 0 || (b.piece_at[s] & step_sliders[u + 17]) == 0) continue;
+    int t = s + u;
+    while (b.piece_at[t] == EMPTY) t += u;
+    if (t == king || (b.piece_at[t] & own) == 0) continue;
+    int k = t + u;
+    while (b.piece_at[k] == EMPTY) k += u;
+    if (k == king) mask |= uint64_t{1} << square_to_sq64[t];
+  }
+  return mask;
 }
 
 bool ray_is_clear(const board& b, int from, int to) {

@@ -19,6 +19,19 @@ extern int approach_kind[256];
 extern int approach_count[4][256];
 extern int approach_moves[4][256][4];
 
+// The eight line steps in order -17, -16, -15, -1, 1, 15, 16, 17, and for each step and
+// sq64 square the squares beyond it along that line (sq64 bits, the square excluded).
+constexpr int line_index(int step) { return step < 0 ? (step == -1 ? 3 : step + 17) : (step == 1 ? 4 : step - 10); }
+extern uint64_t line_beyond[8][64];
+
+// The first man (sq64) along the step's line from sq64 square q, -1 when none.
+template <int STEP>
+inline int line_first_man(uint64_t occupied, int q) {
+  const uint64_t hits = line_beyond[line_index(STEP)][q] & occupied;
+  if (hits == 0) return -1;
+  return STEP > 0 ? __builtin_ctzll(hits) : 63 - __builtin_clzll(hits);
+}
+
 inline int delta_ray_step(int delta) { return ray_step[delta + 119]; }
 inline int delta_attack_step(int delta) { return attack_step[delta + 119]; }
 inline int delta_attack_mask(int delta) { return attack_mask[delta + 119]; }
@@ -27,6 +40,8 @@ void attack_tables_init();
 int attack_state_fill(attack_state& attack, const board& b);
 bool square_attacked(const board& b, int square, int colour);
 bool square_shields_king(const board& b, int square, int colour);
+// The men of the colour for which square_shields_king holds, as sq64 bits.
+uint64_t king_shield_mask(const board& b, int colour);
 bool ray_is_clear(const board& b, int from, int to);
 bool path_crosses(const board& b, int from, int to, int piece, int square);
 bool attacks_through(const board& b, int from, int vacated, int to, int piece, int colour);

@@ -22,6 +22,9 @@ struct board {
   int kind_count[12];
   int pawn_rank_bits[2][16];
   uint64_t pawn_map[2];
+  // Every square that holds a man, as sq64 bits: lines are scanned to their first man
+  // with one bit search instead of square by square.
+  uint64_t occupied;
   int side_to_move;
   int castle_rights;
   int ep_target;

@@ -91,10 +91,24 @@ void list_legal(move_list& list, board& b) {
     return;
   }
   list_pseudo(list, b);
-  // As list_keep_if with move_legal_ok, without a call through a pointer per move.
+  // As list_keep_if with move_legal_ok, with the pinned men found once for all moves.
+  const int me = b.side_to_move;
+  const int king = b.piece_squares[me][0];
+  const uint64_t pinned = king_shield_mask(b, me);
   int kept = 0;
   for (int i = 0; i < list.count; i++) {
-    if (!legal_ok(list.moves[i], b)) continue;
+    const int move = list.moves[i];
+    const int from = move_from(move);
+    bool legal;
+    if (move_is_en_passant(move)) {
+      legal = legal_ok(move, b);
+    } else if (from == king) {
+      legal = !square_attacked(b, move_to(move), me ^ 1);
+    } else {
+      legal = ((pinned >> move_from64(move)) & 1) == 0 ||
+              delta_ray_step(king - from) == delta_ray_step(king - move_to(move));
+    }
+    if (!legal) continue;
     list.moves[kept] = list.moves[i];
     list.scores[kept] = list.scores[i];
     kept++;

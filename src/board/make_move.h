@@ -41,9 +41,8 @@ namespace make_detail {
 
 inline int colour_of(int code) { return (code & 3) - 1; }
 
-inline int pawn_rank_bit(int colour, int square) {
-  return 1 << (colour == WHITE ? square_rank(square) - 4 : 11 - square_rank(square));
-}
+// Rank coordinate r counted from the colour's side: r - 4 for White, (r ^ 15) - 4 = 11 - r for Black.
+inline int pawn_rank_bit(int colour, int square) { return 1 << ((square_rank(square) ^ (colour * 15)) - 4); }
 
 inline void pawn_toggle(board& b, int colour, int square, int q) {
   b.pawn_rank_bits[colour][square_file(square)] ^= pawn_rank_bit(colour, square);
@@ -64,6 +63,7 @@ inline void remove_piece(board& b, int s, int code, bool update) {
   }
   list[--count] = 0;
   int q = square_to_sq64[s];
+  b.occupied ^= 1ULL << q;
   if (pawn) pawn_toggle(b, c, s, q);
   int k = piece_to_kind[code];
   b.total_men--;
@@ -93,6 +93,7 @@ inline void put_piece(board& b, int s, int code, int i, bool update) {
   list[i] = s;
   b.list_index[s] = i;
   int q = square_to_sq64[s];
+  b.occupied ^= 1ULL << q;
   if (pawn) pawn_toggle(b, c, s, q);
   int k = piece_to_kind[code];
   b.total_men++;
@@ -117,10 +118,12 @@ inline void shift_piece(board& b, int from, int to, int code, bool update) {
   bool pawn = (code & PAWN_BITS) != 0;
   int qf = square_to_sq64[from];
   int qt = square_to_sq64[to];
+  b.occupied ^= (1ULL << qf) | (1ULL << qt);
   if (pawn) {
     b.pawn_squares[c][i] = to;
-    pawn_toggle(b, c, from, qf);
-    pawn_toggle(b, c, to, qt);
+    b.pawn_rank_bits[c][square_file(from)] ^= pawn_rank_bit(c, from);
+    b.pawn_rank_bits[c][square_file(to)] ^= pawn_rank_bit(c, to);
+    b.pawn_map[c] ^= (1ULL << qf) | (1ULL << qt);
   } else {
     b.piece_squares[c][i] = to;
   }
@@ -194,11 +197,12 @@ inline void make_move(board& b, int move, undo_state& undo) {
   int kind = move_kind(move);
   int victim_square = kind == MOVE_EN_PASSANT ? to ^ 16 : to;
   int victim = b.piece_at[victim_square];
+  // Written for every move, so that no reader of the record meets an unset field.
+  undo.victim_square = victim_square;
+  undo.victim_piece = victim;
+  undo.victim_index = b.list_index[victim_square];
   if (victim != EMPTY) {
     undo.captured = true;
-    undo.victim_square = victim_square;
-    undo.victim_piece = victim;
-    undo.victim_index = b.list_index[victim_square];
     make_detail::remove_piece(b, victim_square, victim, true);
     b.fifty_clock = 0;
     b.capture_square = to;

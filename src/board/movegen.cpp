@@ -22,6 +22,18 @@ inline void push_steps(move_list& list, const board& b, int from, const int* ste
   }
 }
 
+// The captures of a slider along its lines, in the order of its steps: the first man
+// on each line, found from the occupancy bits, when it is an enemy.
+template <int... STEPS>
+inline void push_line_captures(move_list& list, const board& b, int from, int enemy) {
+  const int q = square_to_sq64[from];
+  auto line = [&](int m) {
+    if (m >= 0 && (b.piece_at[sq64_to_square[m]] & enemy) != 0)
+      list.moves[list.count++] = static_cast<uint16_t>(move_make(q, m));
+  };
+  (line(line_first_man<STEPS>(b.occupied, q)), ...);
+}
+
 }  // namespace
 
 void push_pawn_move(move_list& list, int from, int to) {
@@ -80,10 +92,16 @@ void push_captures(move_list& list, const board& b) {
       push_steps(list, b, from, steps, [enemy](int target) { return (target & enemy) != 0; });
       continue;
     }
-    for (; *steps != 0; steps++) {
-      int to = from + *steps;
-      while (b.piece_at[to] == EMPTY) to += *steps;
-      if (b.piece_at[to] & enemy) push_move(list, from, to);
+    switch (code & QUEEN_BITS) {
+      case BISHOP_BIT:
+        push_line_captures<-17, -15, 15, 17>(list, b, from, enemy);
+        break;
+      case ROOK_BIT:
+        push_line_captures<-16, -1, 1, 16>(list, b, from, enemy);
+        break;
+      default:
+        push_line_captures<-17, -16, -15, -1, 1, 15, 16, 17>(list, b, from, enemy);
+        break;
     }
   }
   int f = pawn_push[me];

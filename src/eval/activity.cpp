@@ -1,5 +1,6 @@
 // Piece activity: mobility, attacks on unguarded enemy men, rooks on open
 // files and major pieces on the seventh rank.
+#include "board/attacks.h"
 #include "board/squares.h"
 #include "eval/evaluate.h"
 #include "eval/terms.h"
@@ -20,51 +21,64 @@ struct reach {
 };
 
 inline bool square_safe(int square, uint64_t enemy_pawn_attacks) {
-  return (enemy_pawn_attacks & square_bit[square_to_sq64[square]]) == 0;
+  return ((enemy_pawn_attacks >> square_to_sq64[square]) & 1) == 0;
 }
 
-void knight_reach(const board& b, int me, int from, uint64_t guarded, reach& r) {
+// The steps of the pieces, as template arguments so that every line is unrolled;
+// the sums do not depend on the order of the steps.
+template <int... STEPS>
+inline void knight_reach(const board& b, int me, int from, uint64_t guarded, reach& r) {
   const int* target = mobility_target[me];
-  for (const int* step = knight_steps; *step != 0; step++) {
-    const int t = from + *step;
+  auto step = [&](int t) {
     const int v = target[b.piece_at[t]];
-    if (v <= 0 || !square_safe(t, guarded)) continue;
+    if (v <= 0 || !square_safe(t, guarded)) return;
     r.mob++;
     if (v >= 2) r.att += v;
+  };
+  (step(from + STEPS), ...);
+}
+
+// One line of a slider, found man by man from the occupancy bits: the empty squares
+// up to the first man count when no enemy pawn guards them; an enemy man counts
+// (and is attacked when unguarded); `XRAY` lets a bishop see on through own bishops
+// and queens and a rook through own rooks and queens, counting the empty squares.
+template <int D, int XRAY>
+inline void slider_line(const board& b, const int* target, int own, int q, uint64_t safe,
+                        reach& r) {
+  const uint64_t* beyond = line_beyond[line_index(D)];
+  uint64_t ray = beyond[q];
+  int m = line_first_man<D>(b.occupied, q);
+  if (m < 0) {
+    r.mob += __builtin_popcountll(ray & safe);
+    return;
+  }
+  r.mob += __builtin_popcountll((ray ^ beyond[m]) & safe & ~(uint64_t{1} << m));
+  const int code = b.piece_at[sq64_to_square[m]];
+  const int v = target[code];
+  if (v > 0) {
+    r.mob++;
+    if ((safe >> m) & 1) r.att += v;
+    return;
+  }
+  if (XRAY == 0) return;
+  for (int next = code; (next & own) != 0 && (next & XRAY) != 0;) {
+    ray = beyond[m];
+    m = line_first_man<D>(b.occupied, m);
+    if (m < 0) {
+      r.mob += __builtin_popcountll(ray & safe);
+      return;
+    }
+    r.mob += __builtin_popcountll((ray ^ beyond[m]) & safe & ~(uint64_t{1} << m));
+    next = b.piece_at[sq64_to_square[m]];
   }
 }
 
-// Walks the slider's lines; `xray` lets a bishop see through own bishops and
-// queens and a rook through own rooks and queens.
-void slider_reach(const board& b, int me, int from, const int* steps, int xray,
-                  uint64_t guarded, reach& r) {
+template <int XRAY, int... STEPS>
+inline void slider_reach(const board& b, int me, int from, uint64_t guarded, reach& r) {
   const int* target = mobility_target[me];
   const int own = colour_flag(me);
-  for (const int* step = steps; *step != 0; step++) {
-    const int d = *step;
-    int t = from + d;
-    while (b.piece_at[t] == EMPTY) {
-      if (square_safe(t, guarded)) r.mob++;
-      t += d;
-    }
-    const int code = b.piece_at[t];
-    const int v = target[code];
-    if (v > 0) {
-      r.mob++;
-      if (square_safe(t, guarded)) r.att += v;
-      continue;
-    }
-    if (xray == 0 || (code & own) == 0 || (code & xray) == 0) continue;
-    for (;;) {
-      t += d;
-      while (b.piece_at[t] == EMPTY) {
-        if (square_safe(t, guarded)) r.mob++;
-        t += d;
-      }
-      const int next = b.piece_at[t];
-      if ((next & own) == 0 || (next & xray) == 0) break;
-    }
-  }
+  const int q = square_to_sq64[from];
+  (slider_line<STEPS, XRAY>(b, target, own, q, ~guarded, r), ...);
 }
 
 void rook_files(const board& b, const material_entry& mat_info, int me, int square,
@@ -103,17 +117,17 @@ side_sums side_activity(const board& b, const material_entry& mat_info,
     reach r = {0, 0};
     switch (kind) {
       case KNIGHT_BIT:
-        knight_reach(b, me, square, guarded, r);
+        knight_reach<-33, -31, -18, -14, 14, 18, 31, 33>(b, me, square, guarded, r);
         s.opening += 4 * r.mob - 12 + r.att - 2;
         s.endgame += 4 * r.mob - 12 + 2 * r.att - 2;
         break;
       case BISHOP_BIT:
-        slider_reach(b, me, square, bishop_steps, BISHOP_BIT, guarded, r);
+        slider_reach<BISHOP_BIT, -17, -15, 15, 17>(b, me, square, guarded, r);
         s.opening += 5 * (r.mob - 4) + r.att - 2;
         s.endgame += 5 * (r.mob - 4) + 2 * r.att - 2;
         break;
       case ROOK_BIT:
-        slider_reach(b, me, square, rook_steps, ROOK_BIT, guarded, r);
+        slider_reach<ROOK_BIT, -16, -1, 1, 16>(b, me, square, guarded, r);
         s.opening += 2 * r.mob - 10 + r.att - 2;
         s.endgame += 4 * r.mob - 20 + 2 * r.att - 2;
         rook_files(b, mat_info, me, square, s);
@@ -123,7 +137,7 @@ side_sums side_activity(const board& b, const material_entry& mat_info,
         }
         break;
       case QUEEN_BITS:
-        slider_reach(b, me, square, queen_steps, 0, guarded, r);
+        slider_reach<0, -17, -16, -15, -1, 1, 15, 16, 17>(b, me, square, guarded, r);
         s.opening += r.mob - 9 + r.att / 2 - 2;
         s.endgame += 2 * r.mob - 18 + r.att - 2;
         if (on_seventh(b, pawn_info, me, square)) {

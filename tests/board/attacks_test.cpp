@@ -2,6 +2,7 @@
 
 #include "board/attacks.h"
 #include "board/test_tables.h"
+#include "board/tree_walk.h"
 
 namespace {
 
@@ -106,6 +107,28 @@ TEST_F(AttacksTest, ShieldsKing) {
     set(c.fen);
     EXPECT_EQ(square_shields_king(b, c.square, c.colour), c.shields) << c.fen;
   }
+}
+
+// The mask of all shielding men, found from the enemy sliders, against the test of
+// each man on its own, over the move trees of positions full of pins.
+TEST_F(AttacksTest, ShieldMaskAgreesWithTheSquareTest) {
+  int pinned_nodes = 0;
+  for (const std::string& root : tree_roots()) {
+    set(root.c_str());
+    walk_tree(b, 2, [&](board& node) {
+      for (int colour = 0; colour < 2; colour++) {
+        uint64_t expected = 0;
+        for (int s64 = 0; s64 < 64; s64++) {
+          const int square = sq64_to_square[s64];
+          if ((node.piece_at[square] & colour_flag(colour)) == 0) continue;
+          if (square_shields_king(node, square, colour)) expected |= uint64_t{1} << s64;
+        }
+        ASSERT_EQ(king_shield_mask(node, colour), expected) << root;
+        if (expected != 0) pinned_nodes++;
+      }
+    });
+  }
+  EXPECT_GT(pinned_nodes, 100);  // the trees do exercise pins
 }
 
 TEST_F(AttacksTest, RayPathAndThroughTests) {

@@ -23,6 +23,7 @@ inline void expect_same_board(const board& a, const board& b) {
   EXPECT_ARRAY_EQ(kind_count);
   EXPECT_ARRAY_EQ(pawn_rank_bits);
   EXPECT_ARRAY_EQ(pawn_map);
+  EXPECT_FIELD_EQ(occupied);
   EXPECT_FIELD_EQ(side_to_move);
   EXPECT_FIELD_EQ(castle_rights);
   EXPECT_FIELD_EQ(ep_target);
@@ -50,6 +51,7 @@ inline bool board_consistent(const board& b) {
   int kinds[12] = {};
   int rank_bits[2][16] = {};
   uint64_t pawn_map[2] = {};
+  uint64_t occupied = 0;
   int men = 0;
   for (int s = 0; s < 256; s++) {
     int code = b.piece_at[s];
@@ -67,6 +69,7 @@ inline bool board_consistent(const board& b) {
     if (i < 0 || i >= 16 || list[i] != s) return false;
     kinds[piece_to_kind[code]]++;
     men++;
+    occupied |= 1ULL << square_to_sq64[s];
     if (code & PAWN_BITS) {
       int r = colour == WHITE ? square_rank(s) - 4 : 11 - square_rank(s);
       rank_bits[colour][square_file(s)] |= 1 << r;
@@ -80,6 +83,7 @@ inline bool board_consistent(const board& b) {
     if (pawn_map[c] != b.pawn_map[c]) return false;
   }
   if (memcmp(kinds, b.kind_count, sizeof kinds) != 0 || men != b.total_men) return false;
+  if (occupied != b.occupied) return false;
   if (b.piece_count[0] + b.piece_count[1] + b.pawn_count[0] + b.pawn_count[1] != men) return false;
   return b.pst_opening == board_opening_sum(b) && b.pst_endgame == board_endgame_sum(b) &&
          b.hash_key == key_position(b) && b.pawn_hash_key == key_pawns(b) &&
