@@ -2,9 +2,11 @@
 #include "shell/platform.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -38,6 +40,20 @@ double clock_process() {
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
   long long milliseconds = static_cast<long long>(used.tv_sec) * 1000 + used.tv_nsec / 1000000;
   return static_cast<double>(milliseconds) / 1000.0;
+}
+
+FILE* file_open_regular(const char* path) {
+  // Without O_NONBLOCK, opening a FIFO would wait for a writer.
+  int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat status {};
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    close(fd);
+    return nullptr;
+  }
+  FILE* file = fdopen(fd, "rb");
+  if (file == nullptr) close(fd);
+  return file;
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // module that talks to the operating system directly.
 #pragma once
 #include <cstddef>
+#include <cstdio>
 
 // True when a line (or the end of input) is waiting on standard input.
 bool stdin_has_data();
@@ -9,6 +10,10 @@ bool stdin_has_data();
 double clock_wall();
 // Seconds of processor time used by the whole process.
 double clock_process();
+
+// Opens a regular file for binary reading; null when the path names anything else
+// (a directory, a FIFO, a device) or cannot be opened. Never blocks.
+FILE* file_open_regular(const char* path);
 
 // Zeroed memory for a large table, in huge pages where the system offers them (few
 // page faults and address-translation misses), backed with memory by a background

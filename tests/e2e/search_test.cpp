@@ -3,10 +3,12 @@
 // whole games between two engine processes, every move checked by the engine's own
 // move generator in this process.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -469,16 +471,26 @@ TEST_F(search_e2e, BookMovesAnswerNormalSearchesButNeverInfiniteOnes) {
 }
 
 TEST_F(search_e2e, MissingBookIsReportedAndTheEngineSearches) {
-  ASSERT_TRUE(engine_start(engine, directory));
-  send(engine, "setoption name BookFile value no-such-book.bin");
-  send(engine, "isready");
-  std::string line;
-  ASSERT_TRUE(engine_wait_for(engine, "info string book", &line));
-  EXPECT_EQ(line, "info string book 'no-such-book.bin' not found");
-  ASSERT_TRUE(engine_wait_for(engine, "readyok"));
-  std::vector<std::string> lines = search(engine, "position startpos", "go depth 2");
-  ASSERT_FALSE(lines.empty());
-  EXPECT_TRUE(starts_with(lines.back(), "bestmove "));
+  // A directory or a FIFO named as the book is no book either: the engine neither
+  // blocks on it nor dies reading it.
+  std::filesystem::create_directory(directory + "/bookdir");
+  ASSERT_EQ(mkfifo((directory + "/bookfifo").c_str(), 0600), 0);
+  for (const char* name : {"no-such-book.bin", "bookdir", "bookfifo"}) {
+    engine_process e;
+    ASSERT_TRUE(engine_start(e, directory));
+    send(e, std::string("setoption name BookFile value ") + name);
+    send(e, "isready");
+    std::string line;
+    ASSERT_TRUE(engine_wait_for(e, "info string book", &line)) << name;
+    EXPECT_EQ(line, std::string("info string book '") + name + "' not found");
+    ASSERT_TRUE(engine_wait_for(e, "readyok")) << name;
+    std::vector<std::string> lines = search(e, "position startpos", "go depth 2");
+    ASSERT_FALSE(lines.empty()) << name;
+    EXPECT_TRUE(starts_with(lines.back(), "bestmove ")) << name;
+    send(e, "quit");
+    EXPECT_EQ(engine_wait_exit(e), 0) << name;
+    EXPECT_EQ(e.errors, "") << name;
+  }
 }
 
 }  // namespace
