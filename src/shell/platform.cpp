@@ -10,6 +10,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -17,14 +19,54 @@
 #include <string>
 #include <thread>
 
+#include "shell/util.h"
+
+namespace {
+
+// Input read from standard input but not yet handed out as lines.
+struct input_buffer {
+  char data[1 << 16];
+  size_t start;
+  size_t end;
+  bool at_end;
+};
+input_buffer input;
+
+}  // namespace
+
+bool stdin_read_line(std::string& line) {
+  line.clear();
+  for (;;) {
+    const char* begin = input.data + input.start;
+    size_t available = input.end - input.start;
+    const void* feed = memchr(begin, '\n', available);
+    if (feed != nullptr) {
+      size_t length = static_cast<size_t>(static_cast<const char*>(feed) - begin);
+      line.append(begin, length);
+      input.start += length + 1;
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      return true;
+    }
+    line.append(begin, available);
+    input.start = input.end = 0;
+    if (input.at_end) return !line.empty();
+    ssize_t count = read(STDIN_FILENO, input.data, sizeof input.data);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) fatal_error("stdin_read_line(): read(): %s\n", strerror(errno));
+    if (count == 0) input.at_end = true;  // a last line without a line feed still counts
+    input.end = static_cast<size_t>(count);
+  }
+}
+
 bool stdin_has_data() {
-  // Standard input is unbuffered (start-up), so a line that reached the process is
-  // still in the descriptor and poll() sees it. A terminal is polled like a pipe.
-  pollfd input{STDIN_FILENO, POLLIN, 0};
-  int ready = poll(&input, 1, 0);
+  // What the buffer holds is waiting; otherwise poll() sees what reached the
+  // descriptor. A terminal is polled like a pipe.
+  if (input.start < input.end || input.at_end) return true;
+  pollfd descriptor{STDIN_FILENO, POLLIN, 0};
+  int ready = poll(&descriptor, 1, 0);
   if (ready < 0) return true;  // let the next read find out what is wrong
   if (ready == 0) return false;
-  return (input.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0;
+  return (descriptor.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 double clock_wall() {

@@ -4,8 +4,14 @@
 #include <cstddef>
 #include <cstdio>
 
+#include <string>
+
 // True when a line (or the end of input) is waiting on standard input.
 bool stdin_has_data();
+// Reads one whole line of standard input, whatever its length, through a buffer of
+// its own (a byte at a time, a megabyte line would cost a million system calls); false
+// at end of input. The line feed and a carriage return in front of it are removed.
+bool stdin_read_line(std::string& line);
 // Seconds of a monotonic clock, with millisecond resolution.
 double clock_wall();
 // Seconds of processor time used by the whole process.

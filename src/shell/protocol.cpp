@@ -130,7 +130,7 @@ void handle_command(const char* text) {
     line = text;
     size_t feed = line.find('\n');
     if (feed != std::string::npos) line.resize(feed);
-  } else if (!my_file_read_line(stdin, line)) {
+  } else if (!stdin_read_line(line)) {
     exit(0);  // end of input
   }
   log_line('<', line.c_str());
