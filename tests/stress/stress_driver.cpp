@@ -70,7 +70,9 @@ const char* const ODD_NUMBERS[] = {
 
 // The fatal messages the engine may end with; anything else on standard error fails.
 bool fatal_message_known(const std::string& errors) {
-  const char* const prefixes[] = {"board_from_fen(): bad FEN (pos=", "parse_go(): missing argument\n",
+  const char* const prefixes[] = {"board_from_fen(): bad FEN (pos=",
+                                  "board_init_list(): illegal position\n",
+                                  "parse_go(): missing argument\n",
                                   "parse_debug(): missing argument\n"};
   for (const char* prefix : prefixes) {
     size_t length = strlen(prefix);
