@@ -15,7 +15,7 @@ else
 CONFIG = -DCMAKE_BUILD_TYPE=Release -DQUORVEL_NATIVE=ON
 endif
 
-.PHONY: all build run test deps asan tsan bench clean
+.PHONY: all build run test deps asan tsan stress bench clean
 
 all: build
 
@@ -40,16 +40,37 @@ test: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 
 # The unit and end-to-end tests under the address and undefined-behaviour sanitizers.
+# Every report (of a test program or of an engine a test started) ends its process and
+# is written to build-asan/sanitizer/; any report fails the target.
+ASAN_ENV = ASAN_OPTIONS=halt_on_error=1:exitcode=86:detect_leaks=1:log_path=$(CURDIR)/build-asan/sanitizer/report \
+	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:exitcode=87:log_path=$(CURDIR)/build-asan/sanitizer/report
+TSAN_ENV = TSAN_OPTIONS=halt_on_error=1:exitcode=66:second_deadlock_stack=1:log_path=$(CURDIR)/build-tsan/sanitizer/report
+STRESS_SECONDS ?= 150
+
 asan: deps
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_SANITIZE=ON -DQUORVEL_BENCH=OFF
 	cmake --build build-asan -j$(JOBS)
-	cd build-asan && ctest --output-on-failure -j$(JOBS)
+	rm -rf build-asan/sanitizer && mkdir -p build-asan/sanitizer
+	cd build-asan && $(ASAN_ENV) ctest --output-on-failure -j$(JOBS) -LE stress; \
+	  status=$$?; sh ../scripts/sanitizer-check.sh sanitizer || status=1; exit $$status
 
 # The same under the thread sanitizer.
 tsan: deps
 	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_TSAN=ON -DQUORVEL_BENCH=OFF
 	cmake --build build-tsan -j$(JOBS)
-	cd build-tsan && ctest --output-on-failure -j$(JOBS)
+	rm -rf build-tsan/sanitizer && mkdir -p build-tsan/sanitizer
+	cd build-tsan && $(TSAN_ENV) ctest --output-on-failure -j$(JOBS) -LE stress; \
+	  status=$$?; sh ../scripts/sanitizer-check.sh sanitizer || status=1; exit $$status
+
+# Random and mutated command streams against both sanitizer builds of the engine,
+# STRESS_SECONDS each (after `make asan` and `make tsan` have built them).
+stress:
+	rm -rf build-asan/sanitizer build-tsan/sanitizer
+	mkdir -p build-asan/sanitizer build-tsan/sanitizer
+	$(ASAN_ENV) build-asan/tests/stress_driver $(STRESS_SECONDS); \
+	  status=$$?; sh scripts/sanitizer-check.sh build-asan/sanitizer || status=1; exit $$status
+	$(TSAN_ENV) build-tsan/tests/stress_driver $(STRESS_SECONDS); \
+	  status=$$?; sh scripts/sanitizer-check.sh build-tsan/sanitizer || status=1; exit $$status
 
 clean:
 	rm -rf $(BUILD) $(TRAIN) build-asan build-tsan

@@ -84,7 +84,12 @@ void egbb_load_library() {
 void egbb_path(const char* text) {
   if (!egbb.loaded || text_is_empty(text)) return;
   size_t length = strlen(text);
-  if (length > EGBB_PATH_SIZE - 2) fatal_error("egbb_path(): String to long\n");
+  // Room is left for the separator that is appended.
+  if (length > EGBB_PATH_SIZE - 2) {
+    send_line("info string EgbbPath too long (%zu characters, at most %d): the previous path is kept",
+              length, EGBB_PATH_SIZE - 2);
+    return;
+  }
   if (text_equal_nocase(text, "<empty>")) return;
   strcpy(egbb.path, text);
   char last = text[length - 1];

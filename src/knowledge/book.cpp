@@ -9,6 +9,7 @@
 
 #include "board/legality.h"
 #include "board/move.h"
+#include "shell/platform.h"
 #include "shell/protocol.h"
 #include "shell/util.h"
 
@@ -57,7 +58,9 @@ void book_reset() {
 
 void book_open(const char* path) {
   book_reset();
-  FILE* file = fopen(path, "rb");
+  // Only a regular file can be a book: a directory, a FIFO or a device is refused
+  // like a missing file.
+  FILE* file = file_open_regular(path);
   if (file == nullptr) {
     send_line("info string book '%s' not found", path);
     return;

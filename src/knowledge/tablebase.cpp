@@ -144,7 +144,11 @@ void egtb_set_cache(int megabytes) {
 
 void tb_path(const char* text) {
   if (!egtb.loaded || text_is_empty(text)) return;
-  if (strlen(text) > EGTB_PATH_SIZE - 1) fatal_error("tb_path(): String to long\n");
+  if (strlen(text) > EGTB_PATH_SIZE - 1) {
+    send_line("info string NalimovPath too long (%zu characters, at most %d): the previous path is kept",
+              strlen(text), EGTB_PATH_SIZE - 1);
+    return;
+  }
   if (text_equal_nocase(text, "<empty>")) return;
   strcpy(egtb.path, text);
   egtb.men = egtb.initialize(egtb.path);

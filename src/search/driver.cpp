@@ -64,6 +64,16 @@ bool iteration_limit_reached(int depth) {
          !control.value_dropped_before && !control.best_changed;
 }
 
+// A search stopped before any root move was scored answers with the first root
+// move, which the root's preparation put first.
+void answer_unscored_root(const move_list& list) {
+  best_line& line = best_lines[0];
+  if (line.move != NO_MOVE || list.count == 0) return;
+  line.move = list.moves[0];
+  line.pv[0] = static_cast<uint16_t>(list.moves[0]);
+  line.pv[1] = NO_MOVE;
+}
+
 // A position without legal moves: the score of the mate or stalemate.
 void report_no_move(board& b) {
   if (!show_pv) return;
@@ -98,9 +108,19 @@ void time_allocate(double time, double increment, int moves_to_go) {
 
 void search_check_emergency() {
   search_control_record& control = search_control;
-  if (!search_limits.has_time_limit || control.stop_allowed || time_emergency <= 0.0) return;
-  if (best_lines[0].move == NO_MOVE) return;
-  if (timer_wall(search_stats.search_timer) < time_emergency) return;
+  if (control.stop_allowed) return;  // past the first iteration the poll's rules apply
+  const search_limits_record& limits = search_limits;
+  // Inside the first iteration only "stop", the node limit and the hard limit of a
+  // running clock end the search; nothing but "stop" ends an infinite or ponder
+  // search.
+  bool stop = control.stop_requested;
+  if (!limits.infinite) {
+    if (limits.has_node_limit && search_total_nodes() >= limits.node_limit) stop = true;
+    if (limits.has_time_limit && timer_wall(search_stats.search_timer) >= time_emergency) {
+      stop = true;
+    }
+  }
+  if (!stop) return;
   control.stop_allowed = true;
   search_stop_now();
 }
@@ -152,5 +172,6 @@ void search_run() {
   }
 
   threads_stop();
+  answer_unscored_root(root_list);
   if (root_list.count == 0) report_no_move(search_board);
 }

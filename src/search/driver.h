@@ -12,9 +12,11 @@ void time_allocate(double time, double increment, int moves_to_go);
 // from "go" counts its time from then, so that work done before the search
 // proper (the first table allocation, the book probe) is taken from its budget.
 extern double go_received_wall;
-// The hard limit of the first iteration, which no other limit can stop: once a
-// root move has been searched, the search ends when this much time has passed.
-// 0 when the search has no time limit.
+// The hard limit of the first iteration, which no other limit can stop: when this
+// much time has passed in a timed search that is neither infinite nor pondering, the
+// search ends at the next poll, scored root move or not. 0 when the search has no
+// time limit.
 extern double time_emergency;
-// Called by the main thread after each periodic poll.
+// Called by the main thread after each periodic poll: inside the first iteration,
+// "stop", the node limit and the hard limit above end the search at once.
 void search_check_emergency();

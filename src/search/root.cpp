@@ -28,16 +28,15 @@ void read_search_options() {
   params.threads = clamp(option_int("Threads"), 1, MAX_THREADS);
   params.draw_value = clamp(option_int("Contempt Factor"), -1000, 1000);
   params.aspiration_search = option_is_on("Aspiration Search");
-  params.aspiration_depth = option_int("Aspiration Depth");
-  // A window of zero width could never widen.
-  params.aspiration_window = clamp(option_int("Aspiration Window"), 1, 1000);
+  params.aspiration_depth = clamp(option_int("Aspiration Depth"), 3, 10);
+  params.aspiration_window = clamp(option_int("Aspiration Window"), 1, 100);
   params.multi_pv = clamp(option_int("MultiPV"), 1, BEST_LINE_COUNT);
   params.egtb_enabled = option_is_on("EGTB");
-  params.egtb_depth = option_int("EGTB Depth");
+  params.egtb_depth = clamp(option_int("EGTB Depth"), 0, 20);
   params.egtb_men = egtb_men();
   params.egbb_enabled = option_is_on("EGBB");
   // Depth 0 would divide by zero in the height limit; it counts as 1.
-  params.egbb_depth = option_int("EGBB Depth") < 1 ? 1 : option_int("EGBB Depth");
+  params.egbb_depth = clamp(option_int("EGBB Depth"), 1, 20);
   params.egbb_men = egbb_men();
 }
 

@@ -2,11 +2,15 @@
 #include "shell/platform.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <atomic>
 #include <chrono>
@@ -16,14 +20,54 @@
 #include <system_error>
 #include <thread>
 
+#include "shell/util.h"
+
+namespace {
+
+// Input read from standard input but not yet handed out as lines.
+struct input_buffer {
+  char data[1 << 16];
+  size_t start;
+  size_t end;
+  bool at_end;
+};
+input_buffer input;
+
+}  // namespace
+
+bool stdin_read_line(std::string& line) {
+  line.clear();
+  for (;;) {
+    const char* begin = input.data + input.start;
+    size_t available = input.end - input.start;
+    const void* feed = memchr(begin, '\n', available);
+    if (feed != nullptr) {
+      size_t length = static_cast<size_t>(static_cast<const char*>(feed) - begin);
+      line.append(begin, length);
+      input.start += length + 1;
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      return true;
+    }
+    line.append(begin, available);
+    input.start = input.end = 0;
+    if (input.at_end) return !line.empty();
+    ssize_t count = read(STDIN_FILENO, input.data, sizeof input.data);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) fatal_error("stdin_read_line(): read(): %s\n", strerror(errno));
+    if (count == 0) input.at_end = true;  // a last line without a line feed still counts
+    input.end = static_cast<size_t>(count);
+  }
+}
+
 bool stdin_has_data() {
-  // Standard input is unbuffered (start-up), so a line that reached the process is
-  // still in the descriptor and poll() sees it. A terminal is polled like a pipe.
-  pollfd input{STDIN_FILENO, POLLIN, 0};
-  int ready = poll(&input, 1, 0);
+  // What the buffer holds is waiting; otherwise poll() sees what reached the
+  // descriptor. A terminal is polled like a pipe.
+  if (input.start < input.end || input.at_end) return true;
+  pollfd descriptor{STDIN_FILENO, POLLIN, 0};
+  int ready = poll(&descriptor, 1, 0);
   if (ready < 0) return true;  // let the next read find out what is wrong
   if (ready == 0) return false;
-  return (input.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0;
+  return (descriptor.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 double clock_wall() {
@@ -39,6 +83,20 @@ double clock_process() {
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
   long long milliseconds = static_cast<long long>(used.tv_sec) * 1000 + used.tv_nsec / 1000000;
   return static_cast<double>(milliseconds) / 1000.0;
+}
+
+FILE* file_open_regular(const char* path) {
+  // Without O_NONBLOCK, opening a FIFO would wait for a writer.
+  int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat status {};
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    close(fd);
+    return nullptr;
+  }
+  FILE* file = fdopen(fd, "rb");
+  if (file == nullptr) close(fd);
+  return file;
 }
 
 namespace {

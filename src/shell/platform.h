@@ -1,16 +1,26 @@
-// The platform layer: input polling, clocks and dynamic libraries. The only
+// The platform layer: input polling, clocks, threads and dynamic libraries. The only
 // module that talks to the operating system directly.
 #pragma once
 #include <condition_variable>
 #include <cstddef>
+#include <cstdio>
 #include <mutex>
+#include <string>
 
 // True when a line (or the end of input) is waiting on standard input.
 bool stdin_has_data();
+// Reads one whole line of standard input, whatever its length, through a buffer of
+// its own (a byte at a time, a megabyte line would cost a million system calls); false
+// at end of input. The line feed and a carriage return in front of it are removed.
+bool stdin_read_line(std::string& line);
 // Seconds of a monotonic clock, with millisecond resolution.
 double clock_wall();
 // Seconds of processor time used by the whole process.
 double clock_process();
+
+// Opens a regular file for binary reading; null when the path names anything else
+// (a directory, a FIFO, a device) or cannot be opened. Never blocks.
+FILE* file_open_regular(const char* path);
 
 // Zeroed memory for a large table, in huge pages where the system offers them (few
 // page faults and address-translation misses), backed with memory by a background

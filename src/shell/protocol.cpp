@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "board/board.h"
 #include "eval/evaluate.h"
@@ -29,7 +30,6 @@ namespace {
 // When a command may act at all; finer conditions live in the handlers.
 enum command_when {
   ANY_TIME,       // even while a search runs or a best move is owed
-  NOT_SEARCHING,  // not while a search runs
   IDLE,           // neither while a search runs nor while a best move is owed
 };
 
@@ -82,7 +82,7 @@ void command_uci(char*) {
 
 // Tested in this order; the first row that matches decides.
 const command_row command_table[] = {
-    {"debug ", true, NOT_SEARCHING, command_debug},
+    {"debug ", true, IDLE, command_debug},
     {"go ", true, IDLE, command_go},
     {"isready", false, ANY_TIME, command_isready},
     {"ponderhit", false, ANY_TIME, command_ponderhit},
@@ -96,16 +96,16 @@ const command_row command_table[] = {
 };
 
 bool command_matches(const command_row& row, const char* line) {
-  if (row.prefix) return strncmp(line, row.text, strlen(row.text)) == 0;
-  return strcmp(line, row.text) == 0;
+  if (!row.prefix) return strcmp(line, row.text) == 0;
+  if (strncmp(line, row.text, strlen(row.text)) == 0) return true;
+  // "go" alone searches without limits, like "go" followed by no known word.
+  return row.run == command_go && strcmp(line, "go") == 0;
 }
 
 bool command_allowed(command_when when) {
   switch (when) {
     case ANY_TIME:
       return true;
-    case NOT_SEARCHING:
-      return !search_running;
     case IDLE:
       return !search_running && !bestmove_owed;
   }
@@ -123,19 +123,20 @@ void command_dispatch(char* line) {
 }  // namespace
 
 void handle_command(const char* text) {
-  // Its own buffer per call: the search re-enters here to read "stop" while the
-  // line of its "go" is still in use.
-  char line[INPUT_LINE_SIZE];
+  // Its own line per call: the search re-enters here to read "stop" while the line
+  // of its "go" is still in use. A line is read whole, whatever its length.
+  std::string line;
   if (text != nullptr) {
-    strncpy(line, text, INPUT_LINE_SIZE - 1);
-    line[INPUT_LINE_SIZE - 1] = '\0';
-    if (char* feed = strchr(line, '\n')) *feed = '\0';
-  } else if (!my_file_read_line(stdin, line, INPUT_LINE_SIZE)) {
+    line = text;
+    size_t feed = line.find('\n');
+    if (feed != std::string::npos) line.resize(feed);
+  } else if (!stdin_read_line(line)) {
     search_end_if_shared();
     exit(0);  // end of input
   }
-  log_line('<', line);
-  command_dispatch(line);
+  log_line('<', line.c_str());
+  text_tokenise_command(line.data());
+  command_dispatch(line.data());
 }
 
 void protocol_loop() {

@@ -6,7 +6,6 @@ extern bool search_running;
 extern bool hold_bestmove;
 extern bool bestmove_owed;
 
-constexpr int INPUT_LINE_SIZE = 65536;
 constexpr int OUTPUT_LINE_SIZE = 4096;
 constexpr int MOVE_TEXT_SIZE = 256;
 

@@ -25,17 +25,49 @@ void* my_malloc(size_t size) {
 
 void mem_free(void* pointer) { free(pointer); }
 
-bool my_file_read_line(FILE* file, char* buffer, int size) {
-  if (fgets(buffer, size, file) == nullptr) {
-    if (feof(file)) return false;
-    fatal_error("my_file_read_line(): fgets(): %s\n", strerror(errno));
+bool my_file_read_line(FILE* file, std::string& line) {
+  line.clear();
+  int c;
+  while ((c = getc(file)) != EOF && c != '\n') line.push_back(static_cast<char>(c));
+  if (c == EOF) {
+    if (ferror(file)) fatal_error("my_file_read_line(): fgets(): %s\n", strerror(errno));
+    if (line.empty()) return false;  // a last line without a line feed still counts
   }
-  char* end = strchr(buffer, '\n');
-  if (end != nullptr) {
-    if (end > buffer && end[-1] == '\r') end--;
-    *end = '\0';
-  }
+  if (c == '\n' && !line.empty() && line.back() == '\r') line.pop_back();
   return true;
+}
+
+namespace {
+
+bool text_is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+}  // namespace
+
+void text_tokenise_command(char* line) {
+  char* out = line;
+  const char* in = line;
+  bool setoption = false;
+  for (int words = 0;; words++) {
+    while (text_is_blank(*in)) in++;
+    if (*in == '\0') break;
+    if (out != line) *out++ = ' ';
+    char* word = out;
+    while (*in != '\0' && !text_is_blank(*in)) *out++ = *in++;
+    size_t length = static_cast<size_t>(out - word);
+    if (words == 0) {
+      setoption = length == 9 && strncmp(word, "setoption", 9) == 0;
+    } else if (setoption && length == 5 && strncmp(word, "value", 5) == 0) {
+      // The value keeps its inner blanks and tabs: a path may hold them.
+      while (text_is_blank(*in)) in++;
+      if (*in == '\0') break;
+      *out++ = ' ';
+      char* value = out;
+      while (*in != '\0') *out++ = *in++;
+      while (out > value && text_is_blank(out[-1])) out--;
+      break;
+    }
+  }
+  *out = '\0';
 }
 
 bool text_is_empty(const char* text) { return text == nullptr || text[0] == '\0'; }

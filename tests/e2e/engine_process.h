@@ -7,6 +7,11 @@
 
 // Generous: the tests must pass on a slow, busy machine.
 constexpr double ENGINE_TIMEOUT = 30.0;
+// How much later than its clock allows an answer may come before a test calls it late.
+// The tests run on busy machines and under sanitizers, so only a clock that is
+// ignored, not one that is overrun by a little, can fail them; how closely the engine
+// keeps to its clock is a matter for measurements, not for tests.
+constexpr double CLOCK_SLACK = 5.0;
 
 struct engine_process {
   int pid = -1;

@@ -102,9 +102,8 @@ TEST_F(shell_e2e, UciAnswersIdentityOptionsAndUciok) {
   EXPECT_EQ(lines[2], "option name Hash type spin default 1024 min 4 max 1024");
   EXPECT_EQ(lines[32], "option name Log type check default false");
   EXPECT_EQ(lines[33], "uciok");
-  // "uci" is compared whole: neither a longer word nor a trailing blank answers.
+  // "uci" is compared as a whole word: a longer word does not answer.
   ASSERT_TRUE(engine_send(engine, "ucix"));
-  ASSERT_TRUE(engine_send(engine, "uci "));
   expect_ready();
 }
 
@@ -186,23 +185,51 @@ TEST_F(shell_e2e, CarriageReturnsBeforeLineFeedsAreDropped) {
   EXPECT_EQ(file_read_all(log_path()), "< isready\n> readyok\n< quit\n");
 }
 
-TEST_F(shell_e2e, OverlongLinesAreReadInPieces) {
+TEST_F(shell_e2e, LongLinesAreReadWholeAndTheirTailsNeverRunAsCommands) {
   start();
   ASSERT_TRUE(engine_send(engine, "setoption name Log value true"));
-  ASSERT_TRUE(engine_send(engine, std::string(100000, 'x')));
+  // Once cut into pieces, this line ended in a piece "go depth 1" that started a search.
+  const std::string value = std::string(65498, 'x') + "go depth 1";
+  ASSERT_TRUE(engine_send(engine, "setoption name UCI_EngineAbout value " + value));
+  ASSERT_TRUE(engine_send(engine, std::string(1 << 20, 'y')));
   expect_ready();
   quit_with_status_zero();
   EXPECT_EQ(engine.errors, "");
-  // 65535 characters at a time, each piece taken as a line of its own.
-  EXPECT_EQ(file_read_all(log_path()), "< " + std::string(65535, 'x') + "\n< " +
-                                           std::string(100000 - 65535, 'x') +
+  EXPECT_EQ(file_read_all(log_path()), "< setoption name UCI_EngineAbout value " + value +
+                                           "\n< " + std::string(1 << 20, 'y') +
                                            "\n< isready\n> readyok\n< quit\n");
+}
+
+TEST_F(shell_e2e, WhitespaceAroundAndBetweenWordsIsIgnored) {
+  start();
+  std::string line;
+  for (const char* ready : {"isready ", "\tisready", " isready \t\r"}) {
+    ASSERT_TRUE(engine_send(engine, ready));
+    ASSERT_TRUE(engine_read_line(engine, line));
+    EXPECT_EQ(line, "readyok") << "[" << ready << "]";
+  }
+  ASSERT_TRUE(engine_send(engine, "\tuci  "));
+  ASSERT_TRUE(engine_wait_for(engine, "uciok"));
+  // Two blanks after "fen", tabs between the words: the position is read as usual.
+  ASSERT_TRUE(engine_send(engine, "position\tfen  k7/8/8/8/8/8/8/1R5K \t b  -  -  0  1 "));
+  ASSERT_TRUE(engine_send(engine, "go \tdepth\t 2 "));
+  ASSERT_TRUE(engine_wait_for(engine, "bestmove", &line));
+  EXPECT_EQ(line.rfind("bestmove a8a7", 0), 0u) << line;  // the only legal move
+  // A bare "go" searches without limits until "stop".
+  ASSERT_TRUE(engine_send(engine, "position startpos"));
+  ASSERT_TRUE(engine_send(engine, "go"));
+  ASSERT_TRUE(engine_wait_for(engine, "info depth 3"));
+  ASSERT_TRUE(engine_send(engine, " stop\t"));
+  ASSERT_TRUE(engine_wait_for(engine, "bestmove ", &line));
+  ASSERT_TRUE(engine_send(engine, "quit "));
+  EXPECT_EQ(engine_wait_exit(engine), 0);
+  EXPECT_EQ(engine.errors, "");
 }
 
 TEST_F(shell_e2e, UnknownCommandsAndTruncatedKeywordsAreIgnored) {
   start();
-  for (const char* line : {"", "   ", "hello", "debug", "go", "position", "setoption",
-                           "isready now", "QUIT", "quit ", "debug nothing here 12",
+  for (const char* line : {"", "   ", "\t", "hello", "debug", "position", "setoption",
+                           "isready now", "QUIT", "quitx", "debug nothing here 12",
                            "setoption name NoSuchOption value 3", "stop", "ponderhit"}) {
     ASSERT_TRUE(engine_send(engine, line));
   }

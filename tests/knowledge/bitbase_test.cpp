@@ -76,12 +76,18 @@ TEST_F(bitbase, PathGetsASeparatorAndLoadsTheBitbases) {
   EXPECT_EQ(fake->load_calls, calls);
 }
 
-TEST_F(bitbase, LongestPathStillFitsItsSeparator) {
+TEST_F(bitbase, LongestPathStillFitsItsSeparatorAndALongerOneIsRefused) {
   std::string path(253, 'p');
   egbb_path(path.c_str());
   EXPECT_EQ(std::string(fake->path), path + "/");
-  EXPECT_EXIT(egbb_path((path + "p").c_str()), ::testing::ExitedWithCode(1),
-              "^egbb_path\\(\\): String to long\n$");
+  // One character more is refused; the bitbases of the previous path stay.
+  ::testing::internal::CaptureStdout();
+  egbb_path((path + "p").c_str());
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "info string EgbbPath too long (254 characters, at most 253): the previous path is "
+            "kept\n");
+  EXPECT_EQ(fake->load_calls, 1);
+  EXPECT_EQ(std::string(fake->path), path + "/");
 }
 
 TEST_F(bitbase, CacheSizeReloadsBitbasesOnceLoaded) {

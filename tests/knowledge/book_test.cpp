@@ -1,6 +1,7 @@
 #include "knowledge/book.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -89,6 +90,26 @@ class BookTest : public ::testing::Test {
 
   std::vector<std::string> written;
 };
+
+// A directory would pass for a book of huge size, a FIFO would block the open, a
+// device cannot seek: only a regular file is a book.
+TEST_F(BookTest, AnythingButARegularFileIsABookNotFound) {
+  std::string directory = testing::TempDir() + "quorvel_book_directory";
+  std::string fifo = testing::TempDir() + "quorvel_book_fifo";
+  std::filesystem::remove_all(directory);
+  std::filesystem::remove(fifo);
+  ASSERT_TRUE(std::filesystem::create_directory(directory));
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  written.push_back(directory);
+  written.push_back(fifo);
+  board b = position(START_FEN);
+  for (const std::string& path : {directory, fifo, std::string("/dev/null"),
+                                  std::string("/dev/zero")}) {
+    EXPECT_EQ(open(path), "info string book '" + path + "' not found\n");
+    EXPECT_EQ(book_entries(), 0) << path;
+    EXPECT_EQ(book_pick_move(b), NO_MOVE) << path;
+  }
+}
 
 TEST_F(BookTest, MissingFileIsReportedAndLeavesBookClosed) {
   std::string path = testing::TempDir() + "quorvel_no_such_book.bin";

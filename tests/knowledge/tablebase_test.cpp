@@ -67,10 +67,18 @@ TEST_F(tablebase, PathInitialisesTheLibrary) {
   EXPECT_EQ(std::string(fake->path), longest);
 }
 
-TEST_F(tablebase, OverlongPathIsFatal) {
+TEST_F(tablebase, OverlongPathIsRefusedAndThePreviousOneKept) {
+  fake->men = 5;
+  tb_path("/tables/nalimov");
   std::string path(256, 'd');
-  EXPECT_EXIT(tb_path(path.c_str()), ::testing::ExitedWithCode(1),
-              "^tb_path\\(\\): String to long\n$");
+  ::testing::internal::CaptureStdout();
+  tb_path(path.c_str());
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "info string NalimovPath too long (256 characters, at most 255): the previous path "
+            "is kept\n");
+  EXPECT_EQ(fake->initialize_calls, 1);
+  EXPECT_STREQ(fake->path, "/tables/nalimov");
+  EXPECT_EQ(egtb_men(), 5);
 }
 
 TEST_F(tablebase, CacheIsAllocatedAndHandedOver) {

@@ -9,6 +9,7 @@
 #include "search/interior.h"
 #include "search/records.h"
 #include "search/root.h"
+#include "search/trans.h"
 #include "search_fixture.h"
 #include "shell/protocol.h"
 
@@ -171,6 +172,75 @@ TEST_F(driver, MultiPvGivesTheBestLinesExactValuesInOrder) {
       EXPECT_NE(best_lines[i].move, best_lines[j].move);
     }
   }
+}
+
+// A crowded position whose first iteration explodes in the capture search.
+constexpr const char* CROWDED = "r1b1k2r/qqqq1qqq/8/8/8/8/QQQQ1QQQ/R1B1K2R w - - 0 1";
+
+TEST_F(driver, StopNodeLimitAndClockEndTheFirstIterationAtThePoll) {
+  enum first_stop { BY_STOP, BY_NODES, BY_CLOCK };
+  for (first_stop way : {BY_STOP, BY_NODES, BY_CLOCK}) {
+    board_from_fen(protocol_board, CROWDED);
+    trans_wipe();
+    search_reset();
+    if (way == BY_STOP) search_control.stop_requested = true;  // read at the first poll
+    if (way == BY_NODES) {
+      search_limits.has_node_limit = true;
+      search_limits.node_limit = 1000;
+    }
+    if (way == BY_CLOCK) {
+      search_limits.has_time_limit = true;
+      time_allocate(0.0, 0.0, 30);  // an empty clock: its hard limit is passed at once
+    }
+    search_run();
+    EXPECT_LT(search_total_nodes(), 2 * search_control.poll_interval) << way;
+    // The best root move scored so far, or else the first of the root list.
+    move_list legal;
+    list_legal(legal, protocol_board);
+    EXPECT_TRUE(list_contains(legal, best_lines[0].move)) << way;
+    EXPECT_EQ(best_lines[0].pv[0], best_lines[0].move) << way;
+    if (best_lines[0].depth == 0) {
+      EXPECT_EQ(best_lines[0].move, root_list.moves[0]) << way;
+    }
+  }
+}
+
+TEST_F(driver, OnlyStopEndsTheFirstIterationOfAnInfiniteOrPonderSearch) {
+  struct emergency_case {
+    bool infinite;  // "infinite", or "ponder" before "ponderhit"
+    bool stop_requested;
+    bool nodes_spent;
+    bool clock_spent;
+    bool stops;
+  };
+  const emergency_case cases[] = {
+      {false, false, false, false, false}, {false, true, false, false, true},
+      {false, false, true, false, true},   {false, false, false, true, true},
+      {true, false, false, false, false},  {true, true, false, false, true},
+      {true, false, true, false, false},   {true, false, false, true, false},
+  };
+  for (const emergency_case& c : cases) {
+    search_reset();
+    timer_start(search_stats.search_timer);
+    best_lines[0].move = move_make(12, 28);  // a root move has been scored
+    search_limits.infinite = c.infinite;
+    search_control.stop_requested = c.stop_requested;
+    search_limits.has_node_limit = true;
+    search_limits.node_limit = c.nodes_spent ? 1000 : 1000000;
+    search_stats.nodes[0] = 5000;
+    search_limits.has_time_limit = true;
+    time_emergency = c.clock_spent ? 0.0 : 1000.0;
+    search_check_emergency();
+    EXPECT_EQ(search_control.stop, c.stops)
+        << c.infinite << c.stop_requested << c.nodes_spent << c.clock_spent;
+    EXPECT_EQ(search_control.stop_allowed, c.stops);
+  }
+  // After the first iteration the poll's own rules decide.
+  search_reset();
+  search_control.stop_allowed = true;
+  search_control.stop_requested = true;
+  search_check_emergency();
+  EXPECT_FALSE(search_control.stop);
 }
 
 }  // namespace

@@ -78,7 +78,13 @@ TEST_F(root, SearchOptionsOutsideTheirRangesAreReadSafely) {
   const option_case cases[] = {
       {"EGBB Depth", "0", &search_parameters::egbb_depth, 1},  // no division by zero
       {"EGBB Depth", "5", &search_parameters::egbb_depth, 5},
+      {"EGBB Depth", "99", &search_parameters::egbb_depth, 20},
+      {"EGTB Depth", "-5", &search_parameters::egtb_depth, 0},
+      {"EGTB Depth", "50", &search_parameters::egtb_depth, 20},
+      {"Aspiration Depth", "0", &search_parameters::aspiration_depth, 3},
+      {"Aspiration Depth", "99", &search_parameters::aspiration_depth, 10},
       {"Aspiration Window", "0", &search_parameters::aspiration_window, 1},  // must widen
+      {"Aspiration Window", "500", &search_parameters::aspiration_window, 100},
       {"MultiPV", "999", &search_parameters::multi_pv, BEST_LINE_COUNT},
       {"MultiPV", "0", &search_parameters::multi_pv, 1},
       {"Threads", "99", &search_parameters::threads, 16},

@@ -38,6 +38,9 @@ void engine_prepare_once() {
 
 void search_test::SetUp() {
   engine_prepare_once();
+  // Another suite of the same program may have released or resized the table.
+  option_assign("Hash", "16");
+  if (trans_entry_count() != trans_entries_for(trans_hash_megabytes(16)) + 3) trans_allocate();
   search_set_output(false);
   option_assign("Contempt Factor", "0");
   option_assign("MultiPV", "1");
@@ -46,6 +49,7 @@ void search_test::SetUp() {
   option_assign("Aspiration Window", "16");
   option_assign("Threads", "1");
   option_assign("EGBB Depth", "4");
+  option_assign("EGTB Depth", "8");
   option_assign("OwnBook", "false");
   option_assign("Ponder", "false");
   search_reset();

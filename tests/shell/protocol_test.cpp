@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "board/move.h"
+#include "search/records.h"
 #include "search/trans.h"
 #include "shell/options.h"
 
@@ -83,6 +85,42 @@ TEST_F(protocol, HandleCommandTakesTheTextUpToTheFirstLineFeed) {
   handle_command("setoptionname Threads value 7");
   handle_command("Setoption name Threads value 7");
   EXPECT_EQ(option_int("Threads"), 3);
+}
+
+TEST_F(protocol, CommandsAreMatchedWhateverTheWhitespaceAroundTheirWords) {
+  setoption("setoption name OwnBook value false");
+  setoption("setoption name Hash value 4");
+  handle_command("\t setoption\tname  Threads   value 5 \t");
+  EXPECT_EQ(option_int("Threads"), 5);
+  handle_command("setoption name UCI_EngineAbout value  a \t b  ");
+  EXPECT_STREQ(option_text("UCI_EngineAbout"), "a \t b");
+  for (const char* line : {"isready ", "\tisready", "  isready \t "}) {
+    ::testing::internal::CaptureStdout();
+    handle_command(line);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "readyok\n") << "[" << line << "]";
+  }
+}
+
+// "debug perft" would overwrite the search records a held best move is read from.
+TEST_F(protocol, DebugWaitsWhileABestMoveIsOwedOrASearchRuns) {
+  engine_tables_init();
+  setoption("setoption name OwnBook value false");
+  setoption("setoption name Hash value 4");
+  search_reset();
+  best_lines[0].move = move_make(12, 28);
+  for (int state = 0; state < 2; state++) {
+    bestmove_owed = state == 0;
+    search_running = state == 1;
+    ::testing::internal::CaptureStdout();
+    handle_command("debug perft 1");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << state;
+    EXPECT_EQ(best_lines[0].move, move_make(12, 28)) << state;
+  }
+  bestmove_owed = false;
+  search_running = false;
+  ::testing::internal::CaptureStdout();
+  handle_command("debug perft 1");
+  EXPECT_NE(::testing::internal::GetCapturedStdout(), "");
 }
 
 TEST_F(protocol, SetoptionWaitsWhileABestMoveIsOwedOrASearchRuns) {

@@ -93,9 +93,9 @@ FILE* stream_of(const std::string& bytes) {
 
 TEST(util, ReadLineDropsLineFeedAndCarriageReturnBeforeIt) {
   FILE* file = stream_of("uci\r\nisready\n\nmid\rdle\r\r\nlast");
-  char buffer[64];
+  std::string line;
   std::vector<std::string> lines;
-  while (my_file_read_line(file, buffer, sizeof buffer)) lines.push_back(buffer);
+  while (my_file_read_line(file, line)) lines.push_back(line);
   fclose(file);
   // Only the one carriage return right before the line feed goes.
   EXPECT_EQ(lines, (std::vector<std::string>{"uci", "isready", "", "mid\rdle\r", "last"}));
@@ -103,21 +103,48 @@ TEST(util, ReadLineDropsLineFeedAndCarriageReturnBeforeIt) {
 
 TEST(util, ReadLineAtEndOfFileReturnsFalse) {
   FILE* file = stream_of("");
-  char buffer[8] = "unset";
-  EXPECT_FALSE(my_file_read_line(file, buffer, sizeof buffer));
+  std::string line = "unset";
+  EXPECT_FALSE(my_file_read_line(file, line));
   fclose(file);
 }
 
-TEST(util, LongLinesComeInPiecesWithinTheBuffer) {
-  const int size = 65536;
-  FILE* file = stream_of(std::string(100000, 'x') + "\nnext\n");
-  // A guard zone after the buffer shows any write past its end.
-  std::vector<char> memory(size + 64, '#');
-  std::vector<size_t> pieces;
-  while (my_file_read_line(file, memory.data(), size)) pieces.push_back(strlen(memory.data()));
+TEST(util, LongLinesAndBinaryBytesComeWhole) {
+  // The tail of a long line must never come as a line of its own: it could be a command.
+  std::string setoption = "setoption name UCI_EngineAbout value " + std::string(65498, 'x');
+  std::string binary("a\0b\x96\xff", 5);
+  std::string huge(1 << 20, 'y');
+  FILE* file = stream_of(setoption + "go depth 1\n" + binary + "\n" + huge + "\r\nnext\n");
+  std::vector<std::string> lines;
+  for (std::string line; my_file_read_line(file, line);) lines.push_back(line);
   fclose(file);
-  EXPECT_EQ(pieces, (std::vector<size_t>{65535, 100000 - 65535, 4}));
-  for (int i = size; i < size + 64; i++) ASSERT_EQ(memory[i], '#');
+  EXPECT_EQ(lines, (std::vector<std::string>{setoption + "go depth 1", binary, huge, "next"}));
+}
+
+TEST(util, CommandLinesAreTokenisedAtBlanksAndTabs) {
+  struct tokenise_case {
+    const char* line;
+    const char* tokenised;
+  };
+  const tokenise_case cases[] = {
+      {"isready ", "isready"},
+      {"  \t isready\t\t", "isready"},
+      {"go\tdepth   5 ", "go depth 5"},
+      {"position fen  8/8/8/8/8/8/8/K6k w - - 0 1\tmoves  a1a2 ", "position fen 8/8/8/8/8/8/8/K6k w - - 0 1 moves a1a2"},
+      {" \t ", ""},
+      {"", ""},
+      // The value keeps its inner blanks and tabs; only the ends of the line go.
+      {"setoption  name\tBookFile  value   my  books/\tx.bin \t", "setoption name BookFile value my  books/\tx.bin"},
+      {"setoption name Log value", "setoption name Log value"},
+      {"setoption name Log value  \t", "setoption name Log value"},
+      // Only "setoption" has a value kept as typed.
+      {"debug value  a  b", "debug value a b"},
+      {"setoptionx name A value  a  b", "setoptionx name A value a b"},
+  };
+  for (const tokenise_case& c : cases) {
+    std::string line = c.line;
+    text_tokenise_command(line.data());
+    EXPECT_STREQ(line.c_str(), c.tokenised) << "[" << c.line << "]";
+  }
 }
 
 TEST(util, FatalErrorWritesItsMessageAndExitsWithOne) {
@@ -128,8 +155,8 @@ TEST(util, FatalErrorWritesItsMessageAndExitsWithOne) {
 TEST(util, ReadErrorIsFatal) {
   FILE* file = fopen("/dev/null", "w");  // cannot be read from
   ASSERT_NE(file, nullptr);
-  char buffer[16];
-  EXPECT_EXIT(my_file_read_line(file, buffer, sizeof buffer), ::testing::ExitedWithCode(1),
+  std::string line;
+  EXPECT_EXIT(my_file_read_line(file, line), ::testing::ExitedWithCode(1),
               "^my_file_read_line\\(\\): fgets\\(\\): .+\n$");
   fclose(file);
 }
