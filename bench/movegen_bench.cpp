@@ -102,11 +102,11 @@ BENCHMARK(BM_MakeUnmake)->DenseRange(0, POSITION_COUNT - 1);
 void BM_Perft(benchmark::State& state) {
   board& b = position(state);
   for (auto _ : state) {
-    search_stats.nodes[0] = 0;
+    search_stats.counters[0].nodes = 0;
     perft_count(b, 3);
-    benchmark::DoNotOptimize(search_stats.nodes[0]);
+    benchmark::DoNotOptimize(search_stats.counters[0].nodes);
   }
-  state.SetItemsProcessed(state.iterations() * search_stats.nodes[0]);
+  state.SetItemsProcessed(state.iterations() * search_stats.counters[0].nodes);
 }
 BENCHMARK(BM_Perft)->DenseRange(0, POSITION_COUNT - 1)->Unit(benchmark::kMillisecond);
 

@@ -28,8 +28,11 @@ struct search_limits_record {
 };
 
 struct search_control_record {
-  bool stop;  // read by every search thread: use search_stopped / search_stop_now
-  bool stop_allowed;
+  // Read by every search thread at every node, so alone on its cache line, away from
+  // the fields the main thread writes as it searches: use search_stopped and
+  // search_stop_now.
+  alignas(64) bool stop;
+  alignas(64) bool stop_allowed;
   volatile bool stop_requested;
   int poll_countdown;
   int poll_interval;
@@ -47,10 +50,16 @@ struct search_control_record {
   bool root_unstable;
 };
 
+// One thread's counters, on a cache line of their own: every thread writes its
+// own at every node, and sharing a line would make the cores fight over it.
+struct alignas(64) thread_counters {
+  int64_t nodes;
+  int seldepth;
+};
+
 struct search_stats_record {
   timer_state search_timer;
-  int seldepth[MAX_THREADS];
-  int64_t nodes[MAX_THREADS];
+  thread_counters counters[MAX_THREADS];
   double elapsed;
   double nps;
   double cpu_load;
@@ -82,17 +91,17 @@ inline void search_stop_now() {
 
 // Each thread counts its own nodes and seldepth; the main thread sums them.
 inline void search_count_node(int thread) {
-  std::atomic_ref<int64_t> count(search_stats.nodes[thread]);
+  std::atomic_ref<int64_t> count(search_stats.counters[thread].nodes);
   count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 inline int64_t search_thread_nodes(int thread) {
-  return std::atomic_ref<int64_t>(search_stats.nodes[thread]).load(std::memory_order_relaxed);
+  return std::atomic_ref<int64_t>(search_stats.counters[thread].nodes).load(std::memory_order_relaxed);
 }
 inline int search_thread_seldepth(int thread) {
-  return std::atomic_ref<int>(search_stats.seldepth[thread]).load(std::memory_order_relaxed);
+  return std::atomic_ref<int>(search_stats.counters[thread].seldepth).load(std::memory_order_relaxed);
 }
 inline void search_raise_seldepth(int thread, int height) {
-  std::atomic_ref<int> deepest(search_stats.seldepth[thread]);
+  std::atomic_ref<int> deepest(search_stats.counters[thread].seldepth);
   if (height > deepest.load(std::memory_order_relaxed)) {
     deepest.store(height, std::memory_order_relaxed);
   }

@@ -107,7 +107,7 @@ int search_iteration(move_list& list, board& b, int depth, int root_kind) {
 int search_root(move_list& list, board& b, int alpha, int beta, int depth, int height,
                 int root_kind) {
   search_control_record& control = search_control;
-  search_stats.nodes[0]++;
+  search_stats.counters[0].nodes++;
   control.poll_countdown--;
   for (int i = 0; i < list.count; i++) list.scores[i] = SCORE_NONE;
   best_lines_clear(false);

@@ -9,7 +9,7 @@
 #include "shell/protocol.h"
 
 void perft_count(board& b, int depth) {
-  search_stats.nodes[0]++;
+  search_stats.counters[0].nodes++;
   if (depth == 0) return;
   move_list list;
   list_legal(list, b);
@@ -32,6 +32,6 @@ void perft_run(int depth) {
     perft_count(local, d);
     search_refresh_stats();
     send_line("info depth %d time %.0f nodes %" PRId64 " nps %.0f", d, search_stats.elapsed * 1000.0,
-              search_stats.nodes[0], search_stats.nps);
+              search_stats.counters[0].nodes, search_stats.nps);
   }
 }

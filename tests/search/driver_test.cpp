@@ -227,7 +227,7 @@ TEST_F(driver, OnlyStopEndsTheFirstIterationOfAnInfiniteOrPonderSearch) {
     search_control.stop_requested = c.stop_requested;
     search_limits.has_node_limit = true;
     search_limits.node_limit = c.nodes_spent ? 1000 : 1000000;
-    search_stats.nodes[0] = 5000;
+    search_stats.counters[0].nodes = 5000;
     search_limits.has_time_limit = true;
     time_emergency = c.clock_spent ? 0.0 : 1000.0;
     search_check_emergency();

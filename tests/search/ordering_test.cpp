@@ -488,7 +488,7 @@ TEST_F(OrderingTest, KillersCopyUpToSeldepth) {
     killer_slots[0][height][0] = static_cast<uint16_t>(100 + height);
     killer_slots[0][height][1] = static_cast<uint16_t>(200 + height);
   }
-  search_stats.seldepth[0] = 6;
+  search_stats.counters[0].seldepth = 6;
   killers_copy(2, 0, 3);
   for (int height = 0; height < 10; height++) {
     bool copied = height >= 3 && height < 6;

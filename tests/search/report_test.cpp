@@ -57,7 +57,7 @@ class ReportTest : public ::testing::Test {
 TEST_F(ReportTest, ResetClearsLinesAndCopiesOutputSwitch) {
   set_line(0, E2E4, 40, 3, 5);
   set_line(255, G1F3, 40, 3, 5);
-  search_stats.nodes[3] = 77;
+  search_stats.counters[3].nodes = 77;
   search_set_output(false);
   search_reset();
   EXPECT_EQ(best_lines[0].move, NO_MOVE);
@@ -73,10 +73,10 @@ TEST_F(ReportTest, ResetClearsLinesAndCopiesOutputSwitch) {
 }
 
 TEST_F(ReportTest, TotalsSumAllThreads) {
-  search_stats.nodes[0] = 5;
-  search_stats.nodes[15] = 7;
-  search_stats.seldepth[2] = 9;
-  search_stats.seldepth[15] = 4;
+  search_stats.counters[0].nodes = 5;
+  search_stats.counters[15].nodes = 7;
+  search_stats.counters[2].seldepth = 9;
+  search_stats.counters[15].seldepth = 4;
   EXPECT_EQ(search_total_nodes(), 12);
   EXPECT_EQ(search_max_seldepth(), 9);
 }
@@ -143,8 +143,8 @@ TEST_F(ReportTest, BestLinesSortIsStableAndKeepsNewLinesAboveOldOnes) {
 TEST_F(ReportTest, MultiPvLinesShowBoundsMatesAndSkipClearedLines) {
   option_assign("MultiPV", "4");
   search_control.root_move_count = 3;
-  search_stats.seldepth[0] = 11;
-  search_stats.seldepth[1] = 14;
+  search_stats.counters[0].seldepth = 11;
+  search_stats.counters[1].seldepth = 14;
   set_line(0, E2E4, 29997, 3, 7);  // mate in 2
   set_line(1, G1F3, 35, 2, 7);
   set_line(2, D2D4, -29998, 1, 7);  // mated in 1
@@ -241,7 +241,7 @@ TEST_F(ReportTest, PollAppliesDepthNodeAndTimeRules) {
     search_limits.time_target = c.target;
     search_limits.time_max = c.max;
     search_limits.time_extended = c.extended;
-    search_stats.nodes[1] = c.nodes;
+    search_stats.counters[1].nodes = c.nodes;
     search_control.root_depth = c.root_depth;
     search_control.value_dropped = c.dropped;
     search_control.value_dropped_before = c.dropped_before;
@@ -279,8 +279,8 @@ TEST_F(ReportTest, PollStopsOnlyOnceAnIterationHasCompleted) {
 }
 
 TEST_F(ReportTest, PeriodicLineAtMostOncePerSecond) {
-  search_stats.nodes[0] = 4000000;
-  search_stats.nodes[1] = 1000000;
+  search_stats.counters[0].nodes = 4000000;
+  search_stats.counters[1].nodes = 1000000;
   set_elapsed(2.5);
   testing::internal::CaptureStdout();
   search_poll();
@@ -297,8 +297,8 @@ TEST_F(ReportTest, PeriodicLineAtMostOncePerSecond) {
 }
 
 TEST_F(ReportTest, DepthAndCurrentMoveLines) {
-  search_stats.nodes[0] = 1234;
-  search_stats.seldepth[0] = 17;
+  search_stats.counters[0].nodes = 1234;
+  search_stats.counters[0].seldepth = 17;
   set_elapsed(0.5);
   search_refresh_stats();
   search_control.current_move = G1F3;

@@ -192,7 +192,7 @@ TEST_F(threads, SearchesWithSeveralThreadsGiveLegalMovesAndSaneScores) {
       list_legal(legal, b);
       EXPECT_TRUE(list_contains(legal, best_lines[0].move)) << fen << " threads " << c.threads;
       EXPECT_NEAR(best_lines[0].value, single_value, 300) << fen << " threads " << c.threads;
-      EXPECT_GE(search_total_nodes(), search_stats.nodes[0]);
+      EXPECT_GE(search_total_nodes(), search_stats.counters[0].nodes);
       for (int j = 1; j < MAX_THREADS; j++) EXPECT_EQ(state_of(j), THREAD_SLEEPING) << j;
     }
   }

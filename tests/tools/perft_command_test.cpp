@@ -43,7 +43,7 @@ TEST_F(PerftCommandTest, CountsEveryVisitedPositionCumulatively) {
   EXPECT_EQ(nodes_of(lines[2]), 442 + 1 + 20 + 400 + 8902);
   EXPECT_EQ(lines[2].rfind("info depth 3 time ", 0), 0u) << lines[2];
   EXPECT_NE(lines[2].find(" nps "), std::string::npos);
-  EXPECT_EQ(search_stats.nodes[0], 442 + 1 + 20 + 400 + 8902);
+  EXPECT_EQ(search_stats.counters[0].nodes, 442 + 1 + 20 + 400 + 8902);
   EXPECT_EQ(memcmp(&before, &protocol_board, sizeof before), 0);
 }
 
@@ -71,9 +71,9 @@ TEST_F(PerftCommandTest, CountMatchesTheLeafCountsOfTheFile) {
   long long total = 0;
   for (int d = 0; d <= 3; d++) {
     total += leaves[d];
-    search_stats.nodes[0] = 0;
+    search_stats.counters[0].nodes = 0;
     perft_count(b, d);
-    EXPECT_EQ(search_stats.nodes[0], total) << d;
+    EXPECT_EQ(search_stats.counters[0].nodes, total) << d;
   }
 }
 
