@@ -12,7 +12,7 @@
 #include "search/records.h"
 #include "shell/options.h"
 
-thread_record* const thread_records = new thread_record[MAX_THREADS];
+thread_record* const thread_records = new thread_record[MAX_THREADS]();
 std::atomic<int> thread_count{1};
 
 namespace {

@@ -59,7 +59,7 @@ struct split_point {
 };
 
 struct thread_record {
-  split_point* active_split;  // the innermost split point the thread works under
+  split_point* active_split = nullptr;  // the innermost split point the thread works under
   split_point split_points[SPLIT_POINTS_PER_THREAD];
   platform_event wake;
   std::atomic<int> split_count;  // changed under the split lock only
