@@ -89,4 +89,14 @@ TEST_F(egbb_engine, ConvertsAWonEnding) {
   EXPECT_EQ(b.pawn_count[BLACK], 0) << moves;
 }
 
+// "quit" after the tables were probed ends the engine cleanly: it lets its libraries
+// go, and what the tables hold must neither crash that nor be lost (a leak checker
+// watching the engine reports memory that nothing can reach any more).
+TEST_F(egbb_engine, QuitsCleanlyAfterProbingTheTables) {
+  library_search search = library_engine_go(engine, "position fen 8/K4k2/8/8/8/2r2N2/8/8 w - - 0 1");
+  EXPECT_GT(search.tbhits, 0);
+  ASSERT_TRUE(engine_send(engine, "quit"));
+  EXPECT_EQ(engine_wait_exit(engine), 0) << engine.errors;
+}
+
 }  // namespace
