@@ -120,11 +120,16 @@ trans_slot* cluster_find(uint64_t key, trans_entry& found) {
   return nullptr;
 }
 
-int replacement_score(const trans_entry& e) {
-  int deepest = e.move_depth;
-  if (e.min_depth > deepest) deepest = e.min_depth;
-  if (e.max_depth > deepest) deepest = e.max_depth;
-  return 256 * date_age[e.date & (DATE_COUNT - 1)] - deepest;
+// The replacement score straight from a slot's raw words: only the date and the three
+// depths matter, so the other fields are not decoded.
+int replacement_score(uint64_t first, uint64_t second, int& date) {
+  date = static_cast<uint8_t>(first >> 8);
+  int deepest = static_cast<int8_t>((first & 0xFF) ^ DEPTH_FLIP);
+  const int min_depth = static_cast<int8_t>((second & 0xFF) ^ DEPTH_FLIP);
+  const int max_depth = static_cast<int8_t>((second >> 8 & 0xFF) ^ DEPTH_FLIP);
+  if (min_depth > deepest) deepest = min_depth;
+  if (max_depth > deepest) deepest = max_depth;
+  return 256 * date_age[date & (DATE_COUNT - 1)] - deepest;
 }
 
 // Zeroed memory: the zero bytes are the empty entries (see above).
@@ -239,15 +244,20 @@ void trans_save(uint64_t key, int move, int depth, int lower, int upper, int eva
   }
   trans_slot* cluster = table + (key & table_mask);
   int victim = 0;
-  int victim_score = replacement_score(slot_read(cluster[0]));
-  for (int i = 1; i < CLUSTER_SIZE; i++) {
-    int score = replacement_score(slot_read(cluster[i]));
-    if (score > victim_score) {
+  int victim_date = 0;
+  int victim_score = 0;
+  for (int i = 0; i < CLUSTER_SIZE; i++) {
+    uint64_t first_mixed, second;
+    slot_load(cluster[i], first_mixed, second);
+    int date;
+    const int score = replacement_score(first_mixed ^ second, second, date);
+    if (i == 0 || score > victim_score) {
       victim = i;
       victim_score = score;
+      victim_date = date;
     }
   }
-  if (slot_read(cluster[victim]).date != current_date) count_used();
+  if (victim_date != current_date) count_used();
   e.key_check = key_check_of(key);
   e.date = static_cast<uint8_t>(current_date);
   e.eval = static_cast<int16_t>(eval);
