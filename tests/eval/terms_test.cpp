@@ -92,6 +92,8 @@ const term_case TERM_CASES[] = {
     {"unstoppable passer", PASSED_PAWNS, "7k/8/8/P7/8/8/8/4K3 b - - 0 1", 28, 331},
     {"passer on the second rank", PASSED_PAWNS, "7k/8/8/8/8/8/P7/4K3 w - - 0 1", 10, 20},
     {"pawn attacks a knight", PASSED_PAWNS, "4k3/8/8/3np3/4P3/8/8/4K3 w - - 0 1", 27, 27},
+    {"two pawns attack a knight", PASSED_PAWNS, "4k3/8/2p1p3/3n4/2P1P3/8/8/4K3 w - - 0 1", 55,
+     55},
     {"pawn attacks a pinned knight", PASSED_PAWNS, "6k1/8/8/3np3/4P3/8/B7/4K3 w - - 0 1", 55,
      55},
     {"pawn gives check", PASSED_PAWNS, "8/8/8/3pk3/3P4/8/8/4K3 b - - 0 1", 995, 995},
