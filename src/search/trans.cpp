@@ -197,6 +197,14 @@ void trans_use_date(int date) {
   used.store(0, std::memory_order_relaxed);
 }
 
+void trans_prefetch(uint64_t key) {
+  if (table == nullptr) return;
+  // A cluster of four 16-byte slots may straddle two cache lines.
+  const trans_slot* cluster = table + (key & table_mask);
+  __builtin_prefetch(cluster);
+  __builtin_prefetch(cluster + CLUSTER_SIZE - 1);
+}
+
 bool trans_probe(uint64_t key, bool refresh, trans_probe_result& result) {
   if (table == nullptr) return false;
   trans_entry e;
