@@ -6,6 +6,7 @@ int attack_mask[239];
 int step_sliders[35];
 uint64_t line_beyond[8][64];
 uint64_t knight_reach_bits[64];
+uint64_t king_reach_bits[64];
 int approach_kind[256];
 int approach_count[4][256];
 int approach_moves[4][256][4];
@@ -114,6 +115,12 @@ void attack_tables_init() {
       if (square_on_board(t)) bits |= uint64_t{1} << square_to_sq64[t];
     }
     knight_reach_bits[q] = bits;
+    bits = 0;
+    for (int i = 0; king_steps[i] != 0; i++) {
+      const int t = sq64_to_square[q] + king_steps[i];
+      if (square_on_board(t)) bits |= uint64_t{1} << square_to_sq64[t];
+    }
+    king_reach_bits[q] = bits;
   }
 }
 

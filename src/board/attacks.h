@@ -45,8 +45,9 @@ inline uint64_t line_reach(uint64_t occupied, int q) {
   return beyond[q] ^ beyond[first];
 }
 
-// The squares a knight on each sq64 square reaches, as sq64 bits.
+// The squares a knight or a king on each sq64 square reaches, as sq64 bits.
 extern uint64_t knight_reach_bits[64];
+extern uint64_t king_reach_bits[64];
 
 inline int delta_ray_step(int delta) { return ray_step[delta + 119]; }
 inline int delta_attack_step(int delta) { return attack_step[delta + 119]; }
