@@ -229,9 +229,17 @@ void trans_save(uint64_t key, int move, int depth, int lower, int upper, int eva
   lower = clamp(lower, -SCORE_MATE, SCORE_MATE);
   upper = clamp(upper, -SCORE_MATE, SCORE_MATE);
   eval = clamp(eval, SCORE_NONE, -SCORE_NONE);
+  // One pass over the cluster: the slot holding the key, or else the words of all four
+  // for the choice of the one to replace.
+  trans_slot* cluster = table + (key & table_mask);
+  const uint32_t check = key_check_of(key);
+  uint64_t first[CLUSTER_SIZE], second[CLUSTER_SIZE];
   trans_entry e;
-  trans_slot* slot = cluster_find(key, e);
-  if (slot != nullptr) {
+  for (int i = 0; i < CLUSTER_SIZE; i++) {
+    slot_load(cluster[i], first[i], second[i]);
+    first[i] ^= second[i];
+    if (static_cast<uint32_t>(first[i] >> 32) != check) continue;
+    e = decode(first[i], second[i]);
     if (e.date != current_date) count_used();
     e.date = static_cast<uint8_t>(current_date);
     if (eval != SCORE_NONE && eval != e.eval) e.eval = static_cast<int16_t>(eval);
@@ -247,18 +255,15 @@ void trans_save(uint64_t key, int move, int depth, int lower, int upper, int eva
       e.max_value = static_cast<int16_t>(upper);
       e.max_depth = static_cast<int8_t>(depth);
     }
-    slot_write(*slot, e);
+    slot_write(cluster[i], e);
     return;
   }
-  trans_slot* cluster = table + (key & table_mask);
   int victim = 0;
   int victim_date = 0;
   int victim_score = 0;
   for (int i = 0; i < CLUSTER_SIZE; i++) {
-    uint64_t first_mixed, second;
-    slot_load(cluster[i], first_mixed, second);
     int date;
-    const int score = replacement_score(first_mixed ^ second, second, date);
+    const int score = replacement_score(first[i], second[i], date);
     if (i == 0 || score > victim_score) {
       victim = i;
       victim_score = score;
