@@ -5,6 +5,8 @@ int attack_step[239];
 int attack_mask[239];
 int step_sliders[35];
 uint64_t line_beyond[8][64];
+uint64_t knight_reach_bits[64];
+uint64_t king_reach_bits[64];
 int approach_kind[256];
 int approach_count[4][256];
 int approach_moves[4][256][4];
@@ -105,6 +107,20 @@ void attack_tables_init() {
       for (int t = sq64_to_square[q] + step; square_on_board(t); t += step) bits |= uint64_t{1} << square_to_sq64[t];
       line_beyond[line_index(step)][q] = bits;
     }
+  }
+  for (int q = 0; q < 64; q++) {
+    uint64_t bits = 0;
+    for (int i = 0; knight_steps[i] != 0; i++) {
+      const int t = sq64_to_square[q] + knight_steps[i];
+      if (square_on_board(t)) bits |= uint64_t{1} << square_to_sq64[t];
+    }
+    knight_reach_bits[q] = bits;
+    bits = 0;
+    for (int i = 0; king_steps[i] != 0; i++) {
+      const int t = sq64_to_square[q] + king_steps[i];
+      if (square_on_board(t)) bits |= uint64_t{1} << square_to_sq64[t];
+    }
+    king_reach_bits[q] = bits;
   }
 }
 

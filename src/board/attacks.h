@@ -32,6 +32,23 @@ inline int line_first_man(uint64_t occupied, int q) {
   return STEP > 0 ? __builtin_ctzll(hits) : 63 - __builtin_clzll(hits);
 }
 
+// The squares a slider on sq64 square q reaches along the step's line over the given
+// occupancy: the empty squares up to the first man, and that man. No branch: a bit at
+// the far end of the board stands in for the first man when the line is empty, and
+// nothing lies beyond it.
+template <int STEP>
+inline uint64_t line_reach(uint64_t occupied, int q) {
+  const uint64_t* beyond = line_beyond[line_index(STEP)];
+  const uint64_t hits = beyond[q] & occupied;
+  const int first = STEP > 0 ? __builtin_ctzll(hits | (uint64_t{1} << 63))
+                             : 63 - __builtin_clzll(hits | 1);
+  return beyond[q] ^ beyond[first];
+}
+
+// The squares a knight or a king on each sq64 square reaches, as sq64 bits.
+extern uint64_t knight_reach_bits[64];
+extern uint64_t king_reach_bits[64];
+
 inline int delta_ray_step(int delta) { return ray_step[delta + 119]; }
 inline int delta_attack_step(int delta) { return attack_step[delta + 119]; }
 inline int delta_attack_mask(int delta) { return attack_mask[delta + 119]; }

@@ -25,6 +25,8 @@ struct board {
   // Every square that holds a man, as sq64 bits: lines are scanned to their first man
   // with one bit search instead of square by square.
   uint64_t occupied;
+  // The men of each colour, pawns and king included, as sq64 bits.
+  uint64_t colour_map[2];
   int side_to_move;
   int castle_rights;
   int ep_target;

@@ -64,6 +64,7 @@ inline void remove_piece(board& b, int s, int code, bool update) {
   list[--count] = 0;
   int q = square_to_sq64[s];
   b.occupied ^= 1ULL << q;
+  b.colour_map[c] ^= 1ULL << q;
   if (pawn) pawn_toggle(b, c, s, q);
   int k = piece_to_kind[code];
   b.total_men--;
@@ -94,6 +95,7 @@ inline void put_piece(board& b, int s, int code, int i, bool update) {
   b.list_index[s] = i;
   int q = square_to_sq64[s];
   b.occupied ^= 1ULL << q;
+  b.colour_map[c] ^= 1ULL << q;
   if (pawn) pawn_toggle(b, c, s, q);
   int k = piece_to_kind[code];
   b.total_men++;
@@ -119,6 +121,7 @@ inline void shift_piece(board& b, int from, int to, int code, bool update) {
   int qf = square_to_sq64[from];
   int qt = square_to_sq64[to];
   b.occupied ^= (1ULL << qf) | (1ULL << qt);
+  b.colour_map[c] ^= (1ULL << qf) | (1ULL << qt);
   if (pawn) {
     b.pawn_squares[c][i] = to;
     b.pawn_rank_bits[c][square_file(from)] ^= pawn_rank_bit(c, from);

@@ -13,12 +13,13 @@ inline bool on_seventh_rank(int square, int colour) { return square_rank(square)
 
 inline bool is_slider(int code) { return (code & QUEEN_BITS) != 0; }
 
-// Steps of a knight or king onto squares accepted by the test.
-template <typename Accept>
-inline void push_steps(move_list& list, const board& b, int from, const int* steps, Accept accept) {
-  for (; *steps != 0; steps++) {
-    int to = from + *steps;
-    if (accept(b.piece_at[to])) push_move(list, from, to);
+// The moves of a knight or king onto the given sq64 squares. Its steps, in their order,
+// reach the squares in rising order, so the moves come in the order of the steps.
+inline void push_leaps(move_list& list, int from, int code, uint64_t targets) {
+  const int q = square_to_sq64[from];
+  targets &= (code & KNIGHT_BIT) ? knight_reach_bits[q] : king_reach_bits[q];
+  for (; targets != 0; targets &= targets - 1) {
+    list.moves[list.count++] = static_cast<uint16_t>(move_make(q, __builtin_ctzll(targets)));
   }
 }
 
@@ -59,7 +60,7 @@ void push_all_moves(move_list& list, const board& b) {
     int code = b.piece_at[from];
     const int* steps = piece_steps[code];
     if (!is_slider(code)) {
-      push_steps(list, b, from, steps, [enemy](int target) { return target == EMPTY || (target & enemy); });
+      push_leaps(list, from, code, ~b.colour_map[me]);
       continue;
     }
     for (; *steps != 0; steps++) {
@@ -87,9 +88,8 @@ void push_captures(move_list& list, const board& b) {
   for (const int* p = b.piece_squares[me]; *p != 0; p++) {
     int from = *p;
     int code = b.piece_at[from];
-    const int* steps = piece_steps[code];
     if (!is_slider(code)) {
-      push_steps(list, b, from, steps, [enemy](int target) { return (target & enemy) != 0; });
+      push_leaps(list, from, code, b.colour_map[me ^ 1]);
       continue;
     }
     switch (code & QUEEN_BITS) {
@@ -121,7 +121,7 @@ void push_quiets(move_list& list, const board& b) {
     int code = b.piece_at[from];
     const int* steps = piece_steps[code];
     if (!is_slider(code)) {
-      push_steps(list, b, from, steps, [](int target) { return target == EMPTY; });
+      push_leaps(list, from, code, ~b.occupied);
       continue;
     }
     for (; *steps != 0; steps++) {

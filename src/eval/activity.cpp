@@ -20,65 +20,53 @@ struct reach {
   int att;
 };
 
-inline bool square_safe(int square, uint64_t enemy_pawn_attacks) {
-  return ((enemy_pawn_attacks >> square_to_sq64[square]) & 1) == 0;
+// The occupancy seen from one side: its own men, the enemy's, and its bishops and
+// queens (diagonal) and rooks and queens (straight), which its sliders see through.
+struct side_view {
+  const int* target;
+  uint64_t own;
+  uint64_t enemy;
+  uint64_t empty;
+  uint64_t safe;
+  uint64_t diagonal;
+  uint64_t straight;
+};
+
+// The value of the enemy men on the squares, each by its mobility target.
+inline int men_value(const board& b, const int* target, uint64_t squares) {
+  int sum = 0;
+  for (; squares != 0; squares &= squares - 1) {
+    sum += target[b.piece_at[sq64_to_square[__builtin_ctzll(squares)]]];
+  }
+  return sum;
 }
 
-// The steps of the pieces, as template arguments so that every line is unrolled;
-// the sums do not depend on the order of the steps.
+// A knight counts each safe square that is empty or holds an enemy man, and the
+// value of the enemy men among them.
+inline void knight_reach(const board& b, const side_view& v, int q, reach& r) {
+  const uint64_t squares = knight_reach_bits[q] & ~v.own & v.safe;
+  r.mob += __builtin_popcountll(squares);
+  r.att += men_value(b, v.target, squares & v.enemy);
+}
+
 template <int... STEPS>
-inline void knight_reach(const board& b, int me, int from, uint64_t guarded, reach& r) {
-  const int* target = mobility_target[me];
-  auto step = [&](int t) {
-    const int v = target[b.piece_at[t]];
-    if (v <= 0 || !square_safe(t, guarded)) return;
-    r.mob++;
-    if (v >= 2) r.att += v;
-  };
-  (step(from + STEPS), ...);
+inline uint64_t lines_reach(uint64_t occupied, int q) {
+  return (line_reach<STEPS>(occupied, q) | ...);
 }
 
-// One line of a slider, found man by man from the occupancy bits: the empty squares
-// up to the first man count when no enemy pawn guards them; an enemy man counts
-// (and is attacked when unguarded); `XRAY` lets a bishop see on through own bishops
-// and queens and a rook through own rooks and queens, counting the empty squares.
-template <int D, int XRAY>
-inline void slider_line(const board& b, const int* target, int own, int q, uint64_t safe,
-                        reach& r) {
-  const uint64_t* beyond = line_beyond[line_index(D)];
-  uint64_t ray = beyond[q];
-  int m = line_first_man<D>(b.occupied, q);
-  if (m < 0) {
-    r.mob += __builtin_popcountll(ray & safe);
-    return;
-  }
-  r.mob += __builtin_popcountll((ray ^ beyond[m]) & safe & ~(uint64_t{1} << m));
-  const int code = b.piece_at[sq64_to_square[m]];
-  const int v = target[code];
-  if (v > 0) {
-    r.mob++;
-    if ((safe >> m) & 1) r.att += v;
-    return;
-  }
-  if (XRAY == 0) return;
-  for (int next = code; (next & own) != 0 && (next & XRAY) != 0;) {
-    ray = beyond[m];
-    m = line_first_man<D>(b.occupied, m);
-    if (m < 0) {
-      r.mob += __builtin_popcountll(ray & safe);
-      return;
-    }
-    r.mob += __builtin_popcountll((ray ^ beyond[m]) & safe & ~(uint64_t{1} << m));
-    next = b.piece_at[sq64_to_square[m]];
-  }
-}
-
-template <int XRAY, int... STEPS>
-inline void slider_reach(const board& b, int me, int from, uint64_t guarded, reach& r) {
-  const int* target = mobility_target[me];
-  const int own = colour_flag(me);
-  const int q = square_to_sq64[from];
-  (slider_line<STEPS, XRAY>(b, target, own, q, ~guarded, r), ...);
+// A slider counts, line by line, the safe empty squares up to the first man, and an
+// enemy first man (safe or not), attacked when safe. With `through`, own men of that
+// set are looked through, and the empty squares beyond them count as well (an enemy
+// man behind them does not).
+template <int... STEPS>
+inline void slider_reach(const board& b, const side_view& v, int q, uint64_t through,
+                         reach& r) {
+  const uint64_t direct = lines_reach<STEPS...>(~v.empty, q);
+  uint64_t seen = direct;
+  if ((direct & through) != 0) seen = lines_reach<STEPS...>(~v.empty & ~through, q);
+  const uint64_t hit = direct & v.enemy;
+  r.mob += __builtin_popcountll(seen & v.empty & v.safe) + __builtin_popcountll(hit);
+  r.att += men_value(b, v.target, hit & v.safe);
 }
 
 void rook_files(const board& b, const material_entry& mat_info, int me, int square,
@@ -111,23 +99,38 @@ bool on_seventh(const board& b, const pawn_entry& pawn_info, int me, int square)
 side_sums side_activity(const board& b, const material_entry& mat_info,
                         const pawn_entry& pawn_info, int me, uint64_t guarded) {
   side_sums s = {0, 0};
+  side_view v;
+  v.target = mobility_target[me];
+  v.own = b.colour_map[me];
+  v.enemy = b.colour_map[me ^ 1];
+  v.empty = ~b.occupied;
+  v.safe = ~guarded;
+  v.diagonal = 0;
+  v.straight = 0;
+  for (const int* p = b.piece_squares[me] + 1; *p != 0; p++) {
+    const int code = b.piece_at[*p];
+    const uint64_t bit = uint64_t{1} << square_to_sq64[*p];
+    if (code & BISHOP_BIT) v.diagonal |= bit;
+    if (code & ROOK_BIT) v.straight |= bit;
+  }
   for (const int* p = b.piece_squares[me] + 1; *p != 0; p++) {
     const int square = *p;
+    const int q = square_to_sq64[square];
     const int kind = b.piece_at[square] & ~3;
     reach r = {0, 0};
     switch (kind) {
       case KNIGHT_BIT:
-        knight_reach<-33, -31, -18, -14, 14, 18, 31, 33>(b, me, square, guarded, r);
+        knight_reach(b, v, q, r);
         s.opening += 4 * r.mob - 12 + r.att - 2;
         s.endgame += 4 * r.mob - 12 + 2 * r.att - 2;
         break;
       case BISHOP_BIT:
-        slider_reach<BISHOP_BIT, -17, -15, 15, 17>(b, me, square, guarded, r);
+        slider_reach<-17, -15, 15, 17>(b, v, q, v.diagonal, r);
         s.opening += 5 * (r.mob - 4) + r.att - 2;
         s.endgame += 5 * (r.mob - 4) + 2 * r.att - 2;
         break;
       case ROOK_BIT:
-        slider_reach<ROOK_BIT, -16, -1, 1, 16>(b, me, square, guarded, r);
+        slider_reach<-16, -1, 1, 16>(b, v, q, v.straight, r);
         s.opening += 2 * r.mob - 10 + r.att - 2;
         s.endgame += 4 * r.mob - 20 + 2 * r.att - 2;
         rook_files(b, mat_info, me, square, s);
@@ -137,7 +140,7 @@ side_sums side_activity(const board& b, const material_entry& mat_info,
         }
         break;
       case QUEEN_BITS:
-        slider_reach<0, -17, -16, -15, -1, 1, 15, 16, 17>(b, me, square, guarded, r);
+        slider_reach<-17, -16, -15, -1, 1, 15, 16, 17>(b, v, q, 0, r);
         s.opening += r.mob - 9 + r.att / 2 - 2;
         s.endgame += 2 * r.mob - 18 + r.att - 2;
         if (on_seventh(b, pawn_info, me, square)) {

@@ -22,6 +22,13 @@ constexpr uint64_t FILE_A_BITS = 0x0101010101010101ULL;
 constexpr uint64_t FILE_H_BITS = FILE_A_BITS << 7;
 constexpr int TEMPO = 10;
 
+constexpr uint64_t sq64_bit(int square) { return uint64_t{1} << ((square & 15) - 4 + 8 * ((square >> 4) - 4)); }
+// The squares where a bishop of the side can be shut in by enemy pawns.
+constexpr uint64_t WHITE_TRAP_SQUARES =
+    sq64_bit(A7) | sq64_bit(B8) | sq64_bit(H7) | sq64_bit(G8) | sq64_bit(A6) | sq64_bit(H6);
+constexpr uint64_t BLACK_TRAP_SQUARES =
+    sq64_bit(A2) | sq64_bit(B1) | sq64_bit(H2) | sq64_bit(G1) | sq64_bit(A3) | sq64_bit(H3);
+
 bool has(const board& b, int square, int piece) { return b.piece_at[square] == piece; }
 
 bool man_pair(const board& b, int square1, int piece1, int square2, int piece2) {
@@ -195,19 +202,24 @@ void eval_pawn_attacks(const board& b, uint64_t pawn_attacks[2]) {
 
 void eval_patterns(const board& b, int& opening, int& endgame) {
   // Bishops shut in by enemy pawns: one charge per line of two alternatives.
+  // Most positions have no man of the side on any of its trap squares at all.
   int trapped = 0;
-  if (man_pair(b, A7, WHITE_BISHOP, B6, BLACK_PAWN) || man_pair(b, B8, WHITE_BISHOP, C7, BLACK_PAWN))
-    trapped -= 100;
-  if (man_pair(b, H7, WHITE_BISHOP, G6, BLACK_PAWN) || man_pair(b, G8, WHITE_BISHOP, F7, BLACK_PAWN))
-    trapped -= 100;
-  if (man_pair(b, A2, BLACK_BISHOP, B3, WHITE_PAWN) || man_pair(b, B1, BLACK_BISHOP, C2, WHITE_PAWN))
-    trapped += 100;
-  if (man_pair(b, H2, BLACK_BISHOP, G3, WHITE_PAWN) || man_pair(b, G1, BLACK_BISHOP, F2, WHITE_PAWN))
-    trapped += 100;
-  if (man_pair(b, A6, WHITE_BISHOP, B5, BLACK_PAWN)) trapped -= 50;
-  if (man_pair(b, H6, WHITE_BISHOP, G5, BLACK_PAWN)) trapped -= 50;
-  if (man_pair(b, A3, BLACK_BISHOP, B4, WHITE_PAWN)) trapped += 50;
-  if (man_pair(b, H3, BLACK_BISHOP, G4, WHITE_PAWN)) trapped += 50;
+  if (b.colour_map[WHITE] & WHITE_TRAP_SQUARES) {
+    if (man_pair(b, A7, WHITE_BISHOP, B6, BLACK_PAWN) || man_pair(b, B8, WHITE_BISHOP, C7, BLACK_PAWN))
+      trapped -= 100;
+    if (man_pair(b, H7, WHITE_BISHOP, G6, BLACK_PAWN) || man_pair(b, G8, WHITE_BISHOP, F7, BLACK_PAWN))
+      trapped -= 100;
+    if (man_pair(b, A6, WHITE_BISHOP, B5, BLACK_PAWN)) trapped -= 50;
+    if (man_pair(b, H6, WHITE_BISHOP, G5, BLACK_PAWN)) trapped -= 50;
+  }
+  if (b.colour_map[BLACK] & BLACK_TRAP_SQUARES) {
+    if (man_pair(b, A2, BLACK_BISHOP, B3, WHITE_PAWN) || man_pair(b, B1, BLACK_BISHOP, C2, WHITE_PAWN))
+      trapped += 100;
+    if (man_pair(b, H2, BLACK_BISHOP, G3, WHITE_PAWN) || man_pair(b, G1, BLACK_BISHOP, F2, WHITE_PAWN))
+      trapped += 100;
+    if (man_pair(b, A3, BLACK_BISHOP, B4, WHITE_PAWN)) trapped += 50;
+    if (man_pair(b, H3, BLACK_BISHOP, G4, WHITE_PAWN)) trapped += 50;
+  }
   opening += trapped;
   endgame += trapped;
 

@@ -55,36 +55,57 @@ void king_attack_weights_init() {
   }
 }
 
+namespace {
+
+// By the rank bits of one file (ranks counted from the colour's own side, bit 0 its
+// first rank): the shelter charge of the lowest of them, 36 - (11 - rank)^2 with rank
+// 11 for none, and the storm charge of the highest, by its rank coordinate 7, 8 or 9.
+struct file_tables {
+  int shelter[256];
+  int storm[256];
+};
+
+constexpr file_tables make_file_tables() {
+  file_tables t{};
+  for (int m = 0; m < 256; m++) {
+    int low = 11, high = 4;
+    for (int i = 7; i >= 0; i--) {
+      if (m & (1 << i)) low = i + 4;
+    }
+    for (int i = 0; i < 8; i++) {
+      if (m & (1 << i)) high = i + 4;
+    }
+    const int d = 11 - low;
+    t.shelter[m] = 36 - d * d;
+    t.storm[m] = high == 7 ? 10 : high == 8 ? 30 : high == 9 ? 60 : 0;
+  }
+  return t;
+}
+
+constexpr file_tables FILE_TABLES = make_file_tables();
+
+}  // namespace
+
 int file_shelter(const board& b, int file, int rank, int colour) {
-  const int n = lowest_rank[b.pawn_rank_bits[colour][file] & ranks_from[rank]];
-  const int d = 11 - n;
-  return 36 - d * d;
+  return FILE_TABLES.shelter[b.pawn_rank_bits[colour][file] & ranks_from[rank]];
 }
 
 int file_storm(const board& b, int file, int colour) {
-  switch (highest_rank[b.pawn_rank_bits[colour ^ 1][file]]) {
-    case 7:
-      return 10;
-    case 8:
-      return 30;
-    case 9:
-      return 60;
-    default:
-      return 0;
-  }
+  return FILE_TABLES.storm[b.pawn_rank_bits[colour ^ 1][file]];
 }
 
 int king_shelter(const board& b, int square, int colour) {
   const int f = square_file(square);
-  const int r = relative_rank(square, colour);
-  int p = 2 * file_shelter(b, f, r, colour);
-  if (f > 4) p += file_shelter(b, f - 1, r, colour);
-  if (f < 11) p += file_shelter(b, f + 1, r, colour);
+  const int from = ranks_from[relative_rank(square, colour)];
+  const int* own = b.pawn_rank_bits[colour];
+  const int* enemy = b.pawn_rank_bits[colour ^ 1];
+  int p = 2 * FILE_TABLES.shelter[own[f] & from];
+  if (f > 4) p += FILE_TABLES.shelter[own[f - 1] & from];
+  if (f < 11) p += FILE_TABLES.shelter[own[f + 1] & from];
   if (p == 0) p = 11;
-  p += file_storm(b, f, colour);
-  if (f > 4) p += file_storm(b, f - 1, colour);
-  if (f < 11) p += file_storm(b, f + 1, colour);
-  return p;
+  // The files beside the board hold no pawns, and no pawns make no storm.
+  return p + FILE_TABLES.storm[enemy[f]] + FILE_TABLES.storm[enemy[f - 1]] +
+         FILE_TABLES.storm[enemy[f + 1]];
 }
 
 void eval_king_safety(const board& b, const material_entry& mat_info, int& opening,

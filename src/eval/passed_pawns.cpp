@@ -1,5 +1,5 @@
 // Passed pawns and pawn threats, both weighted by the pawn-activity weight.
-#include <initializer_list>
+#include <cstdint>
 
 #include "board/attacks.h"
 #include "board/exchange.h"
@@ -21,22 +21,36 @@ inline int queening_square(int square, int colour) {
   return square_make(square_file(square), colour == WHITE ? 11 : 4);
 }
 
-// Value of enemy men attacked by me's pawns, doubled for a man pinned to its king.
-int threat_sum(const board& b, int me) {
-  const int o = me ^ 1;
-  const int enemy = colour_flag(o);
+constexpr uint64_t FILE_A_BITS = 0x0101010101010101ULL;
+constexpr uint64_t FILE_H_BITS = FILE_A_BITS << 7;
+
+// The value of the enemy men on the squares, each counted twice when it shields its king.
+int threatened_value(const board& b, int o, uint64_t squares) {
   int sum = 0;
-  for (const int* p = b.pawn_squares[me]; *p != 0; p++) {
-    const int front = *p + pawn_push[me];
-    for (int t : {front + 1, front - 1}) {
-      const int code = b.piece_at[t];
-      if ((code & enemy) == 0) continue;
-      const int value = piece_value[code] - 50;
-      sum += value;
-      if (square_shields_king(b, t, o)) sum += value;
-    }
+  for (; squares != 0; squares &= squares - 1) {
+    const int t = sq64_to_square[__builtin_ctzll(squares)];
+    const int value = piece_value[b.piece_at[t]] - 50;
+    sum += value;
+    if (square_shields_king(b, t, o)) sum += value;
   }
   return sum;
+}
+
+// Value of enemy men attacked by me's pawns, doubled for a man pinned to its king; a man
+// attacked by two pawns counts for each. The captures towards each side are one set.
+int threat_sum(const board& b, int me) {
+  const int o = me ^ 1;
+  const uint64_t pawns = b.pawn_map[me];
+  const uint64_t enemy = b.colour_map[o];
+  uint64_t west, east;
+  if (me == WHITE) {
+    west = (pawns & ~FILE_A_BITS) << 7;
+    east = (pawns & ~FILE_H_BITS) << 9;
+  } else {
+    west = (pawns & ~FILE_A_BITS) >> 9;
+    east = (pawns & ~FILE_H_BITS) >> 7;
+  }
+  return threatened_value(b, o, west & enemy) + threatened_value(b, o, east & enemy);
 }
 
 void passed_pawn(const board& b, int me, int file, side_sums& s) {

@@ -154,6 +154,7 @@ int search_move(board& b, int move, int alpha, int beta, int depth, int new_dept
   b.move_reduced = reduced;
   undo_state undo;
   make_move(b, move, undo);
+  trans_prefetch(b.hash_key);
   int search_depth = new_depth;
   if (depth >= 6) {
     search_depth = new_depth - reduction;
@@ -297,6 +298,7 @@ int search_full(board& b, int alpha, int beta, int depth, int height, uint16_t* 
     if (depth > 10 && tune_value - 100 > beta) null_depth -= 2;
     undo_state undo;
     make_null_move(b, undo);
+    trans_prefetch(b.hash_key);
     int value = -search_full(b, -beta, -beta + 1, null_depth, height + 1, new_pv, -node_type,
                              thread, false);
     unmake_null_move(b, undo);

@@ -183,6 +183,7 @@ int search_quiescence(board& b, int alpha, int beta, int depth, int height, uint
     }
     undo_state undo;
     make_move(b, move, undo);
+    trans_prefetch(b.hash_key);
     int value = -search_quiescence(b, -beta, -alpha, depth - 1, height + 1, child_pv, node_type,
                                    thread);
     unmake_move(b, move, undo);

@@ -120,11 +120,16 @@ trans_slot* cluster_find(uint64_t key, trans_entry& found) {
   return nullptr;
 }
 
-int replacement_score(const trans_entry& e) {
-  int deepest = e.move_depth;
-  if (e.min_depth > deepest) deepest = e.min_depth;
-  if (e.max_depth > deepest) deepest = e.max_depth;
-  return 256 * date_age[e.date & (DATE_COUNT - 1)] - deepest;
+// The replacement score straight from a slot's raw words: only the date and the three
+// depths matter, so the other fields are not decoded.
+int replacement_score(uint64_t first, uint64_t second, int& date) {
+  date = static_cast<uint8_t>(first >> 8);
+  int deepest = static_cast<int8_t>((first & 0xFF) ^ DEPTH_FLIP);
+  const int min_depth = static_cast<int8_t>((second & 0xFF) ^ DEPTH_FLIP);
+  const int max_depth = static_cast<int8_t>((second >> 8 & 0xFF) ^ DEPTH_FLIP);
+  if (min_depth > deepest) deepest = min_depth;
+  if (max_depth > deepest) deepest = max_depth;
+  return 256 * date_age[date & (DATE_COUNT - 1)] - deepest;
 }
 
 // Zeroed memory: the zero bytes are the empty entries (see above).
@@ -192,6 +197,14 @@ void trans_use_date(int date) {
   used.store(0, std::memory_order_relaxed);
 }
 
+void trans_prefetch(uint64_t key) {
+  if (table == nullptr) return;
+  // A cluster of four 16-byte slots may straddle two cache lines.
+  const trans_slot* cluster = table + (key & table_mask);
+  __builtin_prefetch(cluster);
+  __builtin_prefetch(cluster + CLUSTER_SIZE - 1);
+}
+
 bool trans_probe(uint64_t key, bool refresh, trans_probe_result& result) {
   if (table == nullptr) return false;
   trans_entry e;
@@ -216,9 +229,17 @@ void trans_save(uint64_t key, int move, int depth, int lower, int upper, int eva
   lower = clamp(lower, -SCORE_MATE, SCORE_MATE);
   upper = clamp(upper, -SCORE_MATE, SCORE_MATE);
   eval = clamp(eval, SCORE_NONE, -SCORE_NONE);
+  // One pass over the cluster: the slot holding the key, or else the words of all four
+  // for the choice of the one to replace.
+  trans_slot* cluster = table + (key & table_mask);
+  const uint32_t check = key_check_of(key);
+  uint64_t first[CLUSTER_SIZE], second[CLUSTER_SIZE];
   trans_entry e;
-  trans_slot* slot = cluster_find(key, e);
-  if (slot != nullptr) {
+  for (int i = 0; i < CLUSTER_SIZE; i++) {
+    slot_load(cluster[i], first[i], second[i]);
+    first[i] ^= second[i];
+    if (static_cast<uint32_t>(first[i] >> 32) != check) continue;
+    e = decode(first[i], second[i]);
     if (e.date != current_date) count_used();
     e.date = static_cast<uint8_t>(current_date);
     if (eval != SCORE_NONE && eval != e.eval) e.eval = static_cast<int16_t>(eval);
@@ -234,20 +255,22 @@ void trans_save(uint64_t key, int move, int depth, int lower, int upper, int eva
       e.max_value = static_cast<int16_t>(upper);
       e.max_depth = static_cast<int8_t>(depth);
     }
-    slot_write(*slot, e);
+    slot_write(cluster[i], e);
     return;
   }
-  trans_slot* cluster = table + (key & table_mask);
   int victim = 0;
-  int victim_score = replacement_score(slot_read(cluster[0]));
-  for (int i = 1; i < CLUSTER_SIZE; i++) {
-    int score = replacement_score(slot_read(cluster[i]));
-    if (score > victim_score) {
+  int victim_date = 0;
+  int victim_score = 0;
+  for (int i = 0; i < CLUSTER_SIZE; i++) {
+    int date;
+    const int score = replacement_score(first[i], second[i], date);
+    if (i == 0 || score > victim_score) {
       victim = i;
       victim_score = score;
+      victim_date = date;
     }
   }
-  if (slot_read(cluster[victim]).date != current_date) count_used();
+  if (victim_date != current_date) count_used();
   e.key_check = key_check_of(key);
   e.date = static_cast<uint8_t>(current_date);
   e.eval = static_cast<int16_t>(eval);

@@ -34,6 +34,9 @@ void trans_wipe();
 void trans_new_search();
 void trans_use_date(int date);
 bool trans_probe(uint64_t key, bool refresh, trans_probe_result& result);
+// Starts loading the key's cluster into the cache: called as soon as a move is made,
+// the probe of the node below finds it there instead of waiting on memory.
+void trans_prefetch(uint64_t key);
 void trans_save(uint64_t key, int move, int depth, int lower, int upper, int eval);
 void trans_send_hashfull();
 

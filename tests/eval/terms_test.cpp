@@ -57,6 +57,10 @@ const term_case TERM_CASES[] = {
     {"knight with guarded targets", ACTIVITY, "7k/8/8/8/2p5/1p6/8/N6K w - - 0 1", -14, -14},
     // Bb2 sees through its queen on d4 to h8 (mob 8: 18/18); Qd4 mob 25 (14/30).
     {"bishop behind its queen", ACTIVITY, "k7/8/8/8/3Q4/8/1B6/7K w - - 0 1", 32, 48},
+    // Bb2 looks through Qd4 to e5 and f6 but not at Rg7 behind it (mob 6: 8/8); Qd4 mob
+    // 24 and hits the rook (18/38); Rg7 mob 14, the open file and the king next to it
+    // (36/44).
+    {"enemy behind the bishop's queen", ACTIVITY, "k7/6r1/8/8/3Q4/8/1B6/7K w - - 0 1", -10, 2},
     // Ra1 is stopped by Ba2 (mob 6, file +10: 10/12); Ba2 mob 7 (13/13).
     {"rook behind its bishop", ACTIVITY, "7k/8/8/8/8/8/B7/R6K w - - 0 1", 23, 25},
     // Ra1 sees through Qa2 (mob 12, file +10: 22/36); Qa2 mob 20 (9/20).
@@ -88,6 +92,8 @@ const term_case TERM_CASES[] = {
     {"unstoppable passer", PASSED_PAWNS, "7k/8/8/P7/8/8/8/4K3 b - - 0 1", 28, 331},
     {"passer on the second rank", PASSED_PAWNS, "7k/8/8/8/8/8/P7/4K3 w - - 0 1", 10, 20},
     {"pawn attacks a knight", PASSED_PAWNS, "4k3/8/8/3np3/4P3/8/8/4K3 w - - 0 1", 27, 27},
+    {"two pawns attack a knight", PASSED_PAWNS, "4k3/8/2p1p3/3n4/2P1P3/8/8/4K3 w - - 0 1", 55,
+     55},
     {"pawn attacks a pinned knight", PASSED_PAWNS, "6k1/8/8/3np3/4P3/8/B7/4K3 w - - 0 1", 55,
      55},
     {"pawn gives check", PASSED_PAWNS, "8/8/8/3pk3/3P4/8/8/4K3 b - - 0 1", 995, 995},
