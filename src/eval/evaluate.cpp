@@ -18,8 +18,6 @@ int pawn_activity_weight = 256;
 
 namespace {
 
-constexpr uint64_t FILE_A_BITS = 0x0101010101010101ULL;
-constexpr uint64_t FILE_H_BITS = FILE_A_BITS << 7;
 constexpr int TEMPO = 10;
 
 constexpr uint64_t sq64_bit(int square) { return uint64_t{1} << ((square & 15) - 4 + 8 * ((square >> 4) - 4)); }
@@ -194,10 +192,10 @@ int16_t score_to_int16(int value) {
 }
 
 void eval_pawn_attacks(const board& b, uint64_t pawn_attacks[2]) {
-  const uint64_t white = b.pawn_map[WHITE];
-  const uint64_t black = b.pawn_map[BLACK];
-  pawn_attacks[WHITE] = ((white & ~FILE_H_BITS) << 9) | ((white & ~FILE_A_BITS) << 7);
-  pawn_attacks[BLACK] = ((black & ~FILE_A_BITS) >> 9) | ((black & ~FILE_H_BITS) >> 7);
+  for (int colour = WHITE; colour <= BLACK; colour++) {
+    const uint64_t pawns = b.pawn_map[colour];
+    pawn_attacks[colour] = pawn_captures_west(pawns, colour) | pawn_captures_east(pawns, colour);
+  }
 }
 
 void eval_patterns(const board& b, int& opening, int& endgame) {

@@ -96,16 +96,14 @@ int file_storm(const board& b, int file, int colour) {
 
 int king_shelter(const board& b, int square, int colour) {
   const int f = square_file(square);
-  const int from = ranks_from[relative_rank(square, colour)];
-  const int* own = b.pawn_rank_bits[colour];
-  const int* enemy = b.pawn_rank_bits[colour ^ 1];
-  int p = 2 * FILE_TABLES.shelter[own[f] & from];
-  if (f > 4) p += FILE_TABLES.shelter[own[f - 1] & from];
-  if (f < 11) p += FILE_TABLES.shelter[own[f + 1] & from];
+  const int r = relative_rank(square, colour);
+  int p = 2 * file_shelter(b, f, r, colour);
+  if (f > 4) p += file_shelter(b, f - 1, r, colour);
+  if (f < 11) p += file_shelter(b, f + 1, r, colour);
   if (p == 0) p = 11;
   // The files beside the board hold no pawns, and no pawns make no storm.
-  return p + FILE_TABLES.storm[enemy[f]] + FILE_TABLES.storm[enemy[f - 1]] +
-         FILE_TABLES.storm[enemy[f + 1]];
+  return p + file_storm(b, f - 1, colour) + file_storm(b, f, colour) +
+         file_storm(b, f + 1, colour);
 }
 
 void eval_king_safety(const board& b, const material_entry& mat_info, int& opening,

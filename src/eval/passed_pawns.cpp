@@ -21,9 +21,6 @@ inline int queening_square(int square, int colour) {
   return square_make(square_file(square), colour == WHITE ? 11 : 4);
 }
 
-constexpr uint64_t FILE_A_BITS = 0x0101010101010101ULL;
-constexpr uint64_t FILE_H_BITS = FILE_A_BITS << 7;
-
 // The value of the enemy men on the squares, each counted twice when it shields its king.
 int threatened_value(const board& b, int o, uint64_t squares) {
   int sum = 0;
@@ -37,20 +34,13 @@ int threatened_value(const board& b, int o, uint64_t squares) {
 }
 
 // Value of enemy men attacked by me's pawns, doubled for a man pinned to its king; a man
-// attacked by two pawns counts for each. The captures towards each side are one set.
+// attacked by two pawns counts for each.
 int threat_sum(const board& b, int me) {
   const int o = me ^ 1;
   const uint64_t pawns = b.pawn_map[me];
   const uint64_t enemy = b.colour_map[o];
-  uint64_t west, east;
-  if (me == WHITE) {
-    west = (pawns & ~FILE_A_BITS) << 7;
-    east = (pawns & ~FILE_H_BITS) << 9;
-  } else {
-    west = (pawns & ~FILE_A_BITS) >> 9;
-    east = (pawns & ~FILE_H_BITS) >> 7;
-  }
-  return threatened_value(b, o, west & enemy) + threatened_value(b, o, east & enemy);
+  return threatened_value(b, o, pawn_captures_west(pawns, me) & enemy) +
+         threatened_value(b, o, pawn_captures_east(pawns, me) & enemy);
 }
 
 void passed_pawn(const board& b, int me, int file, side_sums& s) {

@@ -17,6 +17,17 @@ inline int relative_rank(int square, int colour) {
   return colour == 0 ? square >> 4 : (square >> 4) ^ 15;
 }
 
+// The squares a side's pawns (as sq64 bits) capture on: towards the a-file and towards
+// the h-file, kept apart so that a man attacked by two pawns can count twice.
+constexpr uint64_t FILE_A_BITS = 0x0101010101010101ULL;
+constexpr uint64_t FILE_H_BITS = FILE_A_BITS << 7;
+inline uint64_t pawn_captures_west(uint64_t pawns, int colour) {
+  return colour == 0 ? (pawns & ~FILE_A_BITS) << 7 : (pawns & ~FILE_A_BITS) >> 9;
+}
+inline uint64_t pawn_captures_east(uint64_t pawns, int colour) {
+  return colour == 0 ? (pawns & ~FILE_H_BITS) << 9 : (pawns & ~FILE_H_BITS) >> 7;
+}
+
 // Stores a score into a 16-bit entry field, saturating instead of wrapping.
 int16_t score_to_int16(int value);
 
