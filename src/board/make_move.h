@@ -229,6 +229,43 @@ inline void make_move(board& b, int move, undo_state& undo) {
   }
 }
 
+// The position key make_move(b, move) leaves, computed without making the move: the
+// search uses it to fetch the child's table cluster before it gets there.
+inline uint64_t key_after_move(const board& b, int move) {
+  const int from = move_from(move);
+  const int to = move_to(move);
+  const int piece = b.piece_at[from];
+  const int kind = move_kind(move);
+  uint64_t key = b.hash_key ^ random_keys[KEY_TURN_OFFSET];
+  if (b.castle_rights != 0) {
+    const int rights = b.castle_rights & castle_keep_mask[from] & castle_keep_mask[to];
+    key ^= castle_key_table[b.castle_rights ^ rights];
+  }
+  if (b.ep_target != 0) key ^= ep_key(b.ep_target);
+  if ((piece & PAWN_BITS) != 0 && (to - from == 32 || to - from == -32)) {
+    const int enemy_pawn = pawn_of_colour[b.side_to_move ^ 1];
+    if (b.piece_at[to - 1] == enemy_pawn || b.piece_at[to + 1] == enemy_pawn) key ^= ep_key((from + to) / 2);
+  }
+  const int victim_square = kind == MOVE_EN_PASSANT ? to ^ 16 : to;
+  const int victim = b.piece_at[victim_square];
+  if (victim != EMPTY) key ^= piece_key(victim, victim_square);
+  if (kind == MOVE_PROMOTION) return key ^ piece_key(piece, from) ^ piece_key(move_promotion_piece(move), to);
+  key ^= piece_key(piece, from) ^ piece_key(piece, to);
+  if (kind == MOVE_CASTLE) {
+    int rook_from, rook_to;
+    make_detail::castle_rook_squares(to, rook_from, rook_to);
+    const int rook = ROOK_BIT | colour_flag(b.side_to_move);
+    key ^= piece_key(rook, rook_from) ^ piece_key(rook, rook_to);
+  }
+  return key;
+}
+
+// The position key make_null_move(b) leaves.
+inline uint64_t key_after_null_move(const board& b) {
+  const uint64_t key = b.hash_key ^ random_keys[KEY_TURN_OFFSET];
+  return b.ep_target != 0 ? key ^ ep_key(b.ep_target) : key;
+}
+
 inline void unmake_move(board& b, int move, const undo_state& undo) {
   int me = undo.saved_side;
   int from = move_from(move);

@@ -154,7 +154,6 @@ int search_move(board& b, int move, int alpha, int beta, int depth, int new_dept
   b.move_reduced = reduced;
   undo_state undo;
   make_move(b, move, undo);
-  trans_prefetch(b.hash_key);
   int search_depth = new_depth;
   if (depth >= 6) {
     search_depth = new_depth - reduction;
@@ -244,6 +243,10 @@ int search_full(board& b, int alpha, int beta, int depth, int height, uint16_t* 
   attack_state attack;
   bool in_check = attack_state_fill(attack, b) > 0;
   int me = b.side_to_move;
+  // A null move may follow the evaluation: its child's cluster is fetched meanwhile.
+  if (allow_null && depth >= 4 && node_type != NODE_PV && !in_check) {
+    trans_prefetch(key_after_null_move(b));
+  }
 
   int static_eval = SCORE_NONE;
   int tune_value = SCORE_NONE;
@@ -298,7 +301,6 @@ int search_full(board& b, int alpha, int beta, int depth, int height, uint16_t* 
     if (depth > 10 && tune_value - 100 > beta) null_depth -= 2;
     undo_state undo;
     make_null_move(b, undo);
-    trans_prefetch(b.hash_key);
     int value = -search_full(b, -beta, -beta + 1, null_depth, height + 1, new_pv, -node_type,
                              thread, false);
     unmake_null_move(b, undo);
@@ -336,6 +338,7 @@ int search_full(board& b, int alpha, int beta, int depth, int height, uint16_t* 
     const bool single_reply = in_check && sort.list.count == 1;
 
     for (int move; (move = picker_next(sort)) != NO_MOVE;) {
+      trans_prefetch(key_after_move(b, move));
       int ordering_value = sort.ordering_value;
       int new_depth = move_new_depth(depth, move, b, single_reply, node_type == NODE_PV);
       bool extended = new_depth >= depth;
@@ -421,6 +424,7 @@ void search_split(board& b, split_point& sp, int thread) {
   for (int ordering_value = 0, move; (move = split_next_move(sp, b, thread, ordering_value)) != NO_MOVE;) {
     const int played_nb = sp.played_count;
     sp.lock.unlock();
+    trans_prefetch(key_after_move(b, move));
 
     int new_depth = move_new_depth(depth, move, b, false, node_type == NODE_PV);
     bool extended = new_depth >= depth;

@@ -169,6 +169,10 @@ int search_quiescence(board& b, int alpha, int beta, int depth, int height, uint
 
   picker_init_quiesce(sort, b, attack, depth, node_type != NODE_PV, trans_move);
   for (int move; (move = picker_next_quiesce(sort)) != NO_MOVE;) {
+    // The child's table cluster, and the next candidate's, are fetched now: their keys
+    // are known before the moves are made.
+    trans_prefetch(key_after_move(b, move));
+    if (sort.pos < sort.list.count) trans_prefetch(key_after_move(b, sort.list.moves[sort.pos]));
     if (node_type != NODE_PV && !in_check && move != trans_move) {
       int value = futility_base + (move_is_en_passant(move) ? PAWN_VALUE
                                                              : piece_value[b.piece_at[move_to(move)]]);
@@ -183,7 +187,6 @@ int search_quiescence(board& b, int alpha, int beta, int depth, int height, uint
     }
     undo_state undo;
     make_move(b, move, undo);
-    trans_prefetch(b.hash_key);
     int value = -search_quiescence(b, -beta, -alpha, depth - 1, height + 1, child_pv, node_type,
                                    thread);
     unmake_move(b, move, undo);

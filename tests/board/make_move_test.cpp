@@ -10,6 +10,7 @@
 #include "board/make_move.h"
 #include "board/move.h"
 #include "board/test_tables.h"
+#include "board/tree_walk.h"
 
 namespace {
 
@@ -173,3 +174,35 @@ TEST_F(MakeMoveTest, NullMovePassesTheTurn) {
 }
 
 }  // namespace
+
+// The key predicted before a move must be the key the move leaves, for every legal move
+// of trees with castling, en passant, promotions and captures of castling rooks.
+TEST(KeyAfterMove, PredictsTheKeyOfEveryChildAndOfTheNullMove) {
+  test_tables_init();
+  int checked = 0;
+  for (const std::string& fen : tree_roots()) {
+    board b;
+    board_from_fen(b, fen.c_str());
+    walk_tree(b, 2, [&](board& node) {
+      move_list list;
+      list_legal(list, node);
+      for (int i = 0; i < list.count; i++) {
+        const int m = list.moves[i];
+        const uint64_t predicted = key_after_move(node, m);
+        undo_state undo;
+        make_move(node, m, undo);
+        const uint64_t actual = node.hash_key;
+        unmake_move(node, m, undo);
+        ASSERT_EQ(predicted, actual) << fen << " move " << m;
+        checked++;
+      }
+      const uint64_t predicted = key_after_null_move(node);
+      undo_state undo;
+      make_null_move(node, undo);
+      const uint64_t actual = node.hash_key;
+      unmake_null_move(node, undo);
+      ASSERT_EQ(predicted, actual) << fen << " null move";
+    });
+  }
+  EXPECT_GT(checked, 100000);
+}
