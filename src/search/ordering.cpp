@@ -286,6 +286,13 @@ int picker_next_quiesce(sort_state& sort) {
   }
 }
 
+int picker_peek(const sort_state& sort) {
+  if (sort.pos >= sort.list.count || sort.stage == STAGE_TRANS || sort.stage == STAGE_KILLERS) {
+    return NO_MOVE;
+  }
+  return sort.list.moves[sort.pos];
+}
+
 void picker_tables_init() {
   memset(killer_slots, 0, sizeof killer_slots);
   for (int slot = 0; slot < HISTORY_SLOTS; slot++) {

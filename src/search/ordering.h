@@ -78,6 +78,10 @@ int picker_next(sort_state& sort);
 void picker_init_quiesce(sort_state& sort, board& b, const attack_state& attack, int depth,
                          bool skip_losing, int trans_move);
 int picker_next_quiesce(sort_state& sort);
+// The move the picker looks at next when it was generated in this position (a move from
+// the table or a killer is not: it may not even be playable), or NO_MOVE. For fetching
+// ahead only: the picker may still pass it over.
+int picker_peek(const sort_state& sort);
 
 // Clears the killers, history and gains and writes the stage program.
 void picker_tables_init();

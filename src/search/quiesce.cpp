@@ -172,7 +172,7 @@ int search_quiescence(board& b, int alpha, int beta, int depth, int height, uint
     // The child's table cluster, and the next candidate's, are fetched now: their keys
     // are known before the moves are made.
     trans_prefetch(key_after_move(b, move));
-    if (sort.pos < sort.list.count) trans_prefetch(key_after_move(b, sort.list.moves[sort.pos]));
+    if (const int next = picker_peek(sort); next != NO_MOVE) trans_prefetch(key_after_move(b, next));
     if (node_type != NODE_PV && !in_check && move != trans_move) {
       int value = futility_base + (move_is_en_passant(move) ? PAWN_VALUE
                                                              : piece_value[b.piece_at[move_to(move)]]);
