@@ -1,5 +1,7 @@
 #include "board/attacks.h"
 
+#include "board/sliders.h"
+
 int ray_step[239];
 int attack_step[239];
 int attack_mask[239];
@@ -122,6 +124,7 @@ void attack_tables_init() {
     }
     king_reach_bits[q] = bits;
   }
+  slider_tables_init();
 }
 
 int attack_state_fill(attack_state& attack, const board& b) {

@@ -1,6 +1,7 @@
 // Piece activity: mobility, attacks on unguarded enemy men, rooks on open
 // files and major pieces on the seventh rank.
 #include "board/attacks.h"
+#include "board/sliders.h"
 #include "board/squares.h"
 #include "eval/evaluate.h"
 #include "eval/terms.h"
@@ -49,21 +50,16 @@ inline void knight_reach(const board& b, const side_view& v, int q, reach& r) {
   r.att += men_value(b, v.target, squares & v.enemy);
 }
 
-template <int... STEPS>
-inline uint64_t lines_reach(uint64_t occupied, int q) {
-  return (line_reach<STEPS>(occupied, q) | ...);
-}
-
 // A slider counts, line by line, the safe empty squares up to the first man, and an
 // enemy first man (safe or not), attacked when safe. With `through`, own men of that
 // set are looked through, and the empty squares beyond them count as well (an enemy
 // man behind them does not).
-template <int... STEPS>
+template <uint64_t (*REACH)(uint64_t, int)>
 inline void slider_reach(const board& b, const side_view& v, int q, uint64_t through,
                          reach& r) {
-  const uint64_t direct = lines_reach<STEPS...>(~v.empty, q);
+  const uint64_t direct = REACH(~v.empty, q);
   uint64_t seen = direct;
-  if ((direct & through) != 0) seen = lines_reach<STEPS...>(~v.empty & ~through, q);
+  if ((direct & through) != 0) seen = REACH(~v.empty & ~through, q);
   const uint64_t hit = direct & v.enemy;
   r.mob += __builtin_popcountll(seen & v.empty & v.safe) + __builtin_popcountll(hit);
   r.att += men_value(b, v.target, hit & v.safe);
@@ -125,12 +121,12 @@ side_sums side_activity(const board& b, const material_entry& mat_info,
         s.endgame += 4 * r.mob - 12 + 2 * r.att - 2;
         break;
       case BISHOP_BIT:
-        slider_reach<-17, -15, 15, 17>(b, v, q, v.diagonal, r);
+        slider_reach<diagonal_reach>(b, v, q, v.diagonal, r);
         s.opening += 5 * (r.mob - 4) + r.att - 2;
         s.endgame += 5 * (r.mob - 4) + 2 * r.att - 2;
         break;
       case ROOK_BIT:
-        slider_reach<-16, -1, 1, 16>(b, v, q, v.straight, r);
+        slider_reach<straight_reach>(b, v, q, v.straight, r);
         s.opening += 2 * r.mob - 10 + r.att - 2;
         s.endgame += 4 * r.mob - 20 + 2 * r.att - 2;
         rook_files(b, mat_info, me, square, s);
@@ -140,7 +136,7 @@ side_sums side_activity(const board& b, const material_entry& mat_info,
         }
         break;
       case QUEEN_BITS:
-        slider_reach<-17, -16, -15, -1, 1, 15, 16, 17>(b, v, q, 0, r);
+        slider_reach<queen_reach>(b, v, q, 0, r);
         s.opening += r.mob - 9 + r.att / 2 - 2;
         s.endgame += 2 * r.mob - 18 + r.att - 2;
         if (on_seventh(b, pawn_info, me, square)) {
