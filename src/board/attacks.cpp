@@ -78,6 +78,15 @@ void approach_init() {
   }
 }
 
+// Whether a man on one of the squares (sq64 bits, from attack_sources) attacks the square.
+bool men_attack(const board& b, uint64_t sources, int square) {
+  for (; sources != 0; sources &= sources - 1) {
+    const int s = sq64_to_square[__builtin_ctzll(sources)];
+    if (b.piece_at[s] & delta_attack_mask(square - s)) return true;
+  }
+  return false;
+}
+
 void attack_record(attack_state& attack, int square, int step) {
   if (attack.checker_count >= 2) return;
   attack.checker_square[attack.checker_count] = square;
@@ -136,17 +145,17 @@ int attack_state_fill(attack_state& attack, const board& b) {
   attack.checker_count = 0;
   if (b.piece_at[king - f + 1] == pawn) attack_record(attack, king - f + 1, 0);
   if (b.piece_at[king - f - 1] == pawn) attack_record(attack, king - f - 1, 0);
-  for (int i = 1; b.piece_squares[opp][i] != 0; i++) {
-    int s = b.piece_squares[opp][i];
-    int code = b.piece_at[s];
-    if ((code & delta_attack_mask(king - s)) == 0) continue;
-    if (code & QUEEN_BITS) {
-      int step = delta_ray_step(king - s);
-      int t = s + step;
-      while (b.piece_at[t] == EMPTY) t += step;
-      if (t == king) attack_record(attack, s, -step);
-    } else {
-      attack_record(attack, s, 0);
+  // Only men on the squares the king's lines and knight steps first meet can give
+  // check; the list is walked, for its order, only when one of them does.
+  const uint64_t sources =
+      attack_sources(b.occupied, square_to_sq64[king]) & b.colour_map[opp] & ~b.pawn_map[opp];
+  if (men_attack(b, sources, king)) {
+    for (int i = 1; b.piece_squares[opp][i] != 0; i++) {
+      int s = b.piece_squares[opp][i];
+      if (((sources >> square_to_sq64[s]) & 1) == 0) continue;
+      int code = b.piece_at[s];
+      if ((code & delta_attack_mask(king - s)) == 0) continue;
+      attack_record(attack, s, (code & QUEEN_BITS) ? -delta_ray_step(king - s) : 0);
     }
   }
   attack.checker_square[attack.checker_count] = 0;
@@ -158,15 +167,9 @@ bool square_attacked(const board& b, int square, int colour) {
   int pawn = pawn_of_colour[colour];
   int f = pawn_push[colour];
   if (b.piece_at[square - f + 1] == pawn || b.piece_at[square - f - 1] == pawn) return true;
-  for (const int* p = b.piece_squares[colour]; *p != 0; p++) {
-    int s = *p;
-    if ((b.piece_at[s] & delta_attack_mask(square - s)) == 0) continue;
-    int step = delta_attack_step(square - s);
-    int t = s + step;
-    while (t != square && b.piece_at[t] == EMPTY) t += step;
-    if (t == square) return true;
-  }
-  return false;
+  const uint64_t sources =
+      attack_sources(b.occupied, square_to_sq64[square]) & b.colour_map[colour] & ~b.pawn_map[colour];
+  return men_attack(b, sources, square);
 }
 
 bool square_shields_king(const board& b, int square, int colour) {

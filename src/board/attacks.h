@@ -2,6 +2,7 @@
 #pragma once
 
 #include "board/board.h"
+#include "board/sliders.h"
 
 struct attack_state {
   int checker_count;
@@ -48,6 +49,14 @@ inline uint64_t line_reach(uint64_t occupied, int q) {
 // The squares a knight or a king on each sq64 square reaches, as sq64 bits.
 extern uint64_t knight_reach_bits[64];
 extern uint64_t king_reach_bits[64];
+
+// The squares (sq64 bits) from which a man can reach sq64 square q over the occupancy:
+// the first man on each of the eight lines from q, and every knight's step away. A man
+// on one of them attacks q exactly when its kind moves along that line or step (the
+// attack masks); a man anywhere else does not.
+inline uint64_t attack_sources(uint64_t occupied, int q) {
+  return (queen_reach(occupied, q) & occupied) | knight_reach_bits[q];
+}
 
 inline int delta_ray_step(int delta) { return ray_step[delta + 119]; }
 inline int delta_attack_step(int delta) { return attack_step[delta + 119]; }

@@ -33,14 +33,17 @@ void attackers_erase(attacker_list& list, int position) {
   list.count--;
 }
 
-void attackers_collect(attacker_list& list, const board& b, int target, int colour) {
-  for (const int* p = b.piece_squares[colour]; *p != 0; p++) {
-    int s = *p;
-    if ((b.piece_at[s] & delta_attack_mask(target - s)) == 0) continue;
-    int step = delta_attack_step(target - s);
-    int t = s + step;
-    while (t != target && b.piece_at[t] == EMPTY) t += step;
-    if (t == target) attackers_insert(list, s, b);
+// `sources`: attack_sources of the target. The attackers join in the order of the
+// piece list, then the pawns.
+void attackers_collect(attacker_list& list, const board& b, int target, int colour,
+                       uint64_t sources) {
+  sources &= b.colour_map[colour] & ~b.pawn_map[colour];
+  if (sources != 0) {
+    for (const int* p = b.piece_squares[colour]; *p != 0; p++) {
+      int s = *p;
+      if (((sources >> square_to_sq64[s]) & 1) == 0) continue;
+      if ((b.piece_at[s] & delta_attack_mask(target - s)) != 0) attackers_insert(list, s, b);
+    }
   }
   int pawn = pawn_of_colour[colour];
   int f = pawn_push[colour];
@@ -91,7 +94,8 @@ int exchange_value(int move, const board& b, int margin) {
     gain += PAWN_VALUE;
     attackers_add_xray(lists, b, to ^ 16, to);
   }
-  attackers_collect(lists.side[opp], b, to, opp);
+  const uint64_t sources = attack_sources(b.occupied, square_to_sq64[to]);
+  attackers_collect(lists.side[opp], b, to, opp, sources);
   if (lists.side[opp].count == 0) return gain;
   if (gain > value + margin) return gain - value - margin;
   if (gain <= margin) return 0;
@@ -99,7 +103,7 @@ int exchange_value(int move, const board& b, int margin) {
   lists.margin = margin;
   gain -= margin;
   attacker_list& own = lists.side[me];
-  attackers_collect(own, b, to, me);
+  attackers_collect(own, b, to, me, sources);
   for (int i = 0; i < own.count; i++) {
     if (own.squares[i] == from) {
       attackers_erase(own, i);
