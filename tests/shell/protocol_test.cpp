@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "board/board.h"
 #include "board/move.h"
 #include "search/records.h"
 #include "search/trans.h"
@@ -104,6 +105,8 @@ TEST_F(protocol, CommandsAreMatchedWhateverTheWhitespaceAroundTheirWords) {
 // "debug perft" would overwrite the search records a held best move is read from.
 TEST_F(protocol, DebugWaitsWhileABestMoveIsOwedOrASearchRuns) {
   engine_tables_init();
+  // The position the protocol loop sets up at start.
+  board_from_fen(protocol_board, START_FEN);
   setoption("setoption name OwnBook value false");
   setoption("setoption name Hash value 4");
   search_reset();
