@@ -10,6 +10,7 @@ namespace {
 struct attacker_list {
   int count;
   int squares[32];
+  int values[32];
 };
 
 struct exchange_lists {
@@ -19,31 +20,38 @@ struct exchange_lists {
 };
 
 void attackers_insert(attacker_list& list, int square, const board& b) {
-  int value = piece_value[b.piece_at[square]];
+  const int value = piece_value[b.piece_at[square]];
   int i = list.count;
-  for (; i > 0 && piece_value[b.piece_at[list.squares[i - 1]]] < value; i--) list.squares[i] = list.squares[i - 1];
+  for (; i > 0 && list.values[i - 1] < value; i--) {
+    list.squares[i] = list.squares[i - 1];
+    list.values[i] = list.values[i - 1];
+  }
   list.squares[i] = square;
+  list.values[i] = value;
   list.count++;
 }
 
 int attackers_pop(attacker_list& list) { return list.count > 0 ? list.squares[--list.count] : 0; }
 
 void attackers_erase(attacker_list& list, int position) {
-  for (int i = position + 1; i < list.count; i++) list.squares[i - 1] = list.squares[i];
+  for (int i = position + 1; i < list.count; i++) {
+    list.squares[i - 1] = list.squares[i];
+    list.values[i - 1] = list.values[i];
+  }
   list.count--;
 }
 
 // `sources`: attack_sources of the target. The attackers join in the order of the
-// piece list, then the pawns.
+// piece list (found through the list positions of those that attack), then the pawns.
 void attackers_collect(attacker_list& list, const board& b, int target, int colour,
                        uint64_t sources) {
-  sources &= b.colour_map[colour] & ~b.pawn_map[colour];
-  if (sources != 0) {
-    for (const int* p = b.piece_squares[colour]; *p != 0; p++) {
-      int s = *p;
-      if (((sources >> square_to_sq64[s]) & 1) == 0) continue;
-      if ((b.piece_at[s] & delta_attack_mask(target - s)) != 0) attackers_insert(list, s, b);
-    }
+  uint32_t positions = 0;
+  for (sources &= b.colour_map[colour] & ~b.pawn_map[colour]; sources != 0; sources &= sources - 1) {
+    const int s = sq64_to_square[__builtin_ctzll(sources)];
+    if ((b.piece_at[s] & delta_attack_mask(target - s)) != 0) positions |= 1u << b.list_index[s];
+  }
+  for (; positions != 0; positions &= positions - 1) {
+    attackers_insert(list, b.piece_squares[colour][__builtin_ctz(positions)], b);
   }
   int pawn = pawn_of_colour[colour];
   int f = pawn_push[colour];
