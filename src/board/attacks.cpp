@@ -148,7 +148,7 @@ int attack_state_fill(attack_state& attack, const board& b) {
   // Only men on the squares the king's lines and knight steps first meet can give
   // check; the list is walked, for its order, only when one of them does.
   const uint64_t sources =
-      attack_sources(b.occupied, square_to_sq64[king]) & b.colour_map[opp] & ~b.pawn_map[opp];
+      attack_sources(b.occupied, square_to_sq64[king]) & piece_men(b, opp);
   if (men_attack(b, sources, king)) {
     for (int i = 1; b.piece_squares[opp][i] != 0; i++) {
       int s = b.piece_squares[opp][i];
@@ -167,9 +167,7 @@ bool square_attacked(const board& b, int square, int colour) {
   int pawn = pawn_of_colour[colour];
   int f = pawn_push[colour];
   if (b.piece_at[square - f + 1] == pawn || b.piece_at[square - f - 1] == pawn) return true;
-  const uint64_t sources =
-      attack_sources(b.occupied, square_to_sq64[square]) & b.colour_map[colour] & ~b.pawn_map[colour];
-  return men_attack(b, sources, square);
+  return men_attack(b, attack_sources(b.occupied, square_to_sq64[square]) & piece_men(b, colour), square);
 }
 
 bool square_shields_king(const board& b, int square, int colour) {

@@ -58,6 +58,9 @@ inline uint64_t attack_sources(uint64_t occupied, int q) {
   return (queen_reach(occupied, q) & occupied) | knight_reach_bits[q];
 }
 
+// The men of a colour other than its pawns (which the piece lists do not hold), as sq64 bits.
+inline uint64_t piece_men(const board& b, int colour) { return b.colour_map[colour] & ~b.pawn_map[colour]; }
+
 inline int delta_ray_step(int delta) { return ray_step[delta + 119]; }
 inline int delta_attack_step(int delta) { return attack_step[delta + 119]; }
 inline int delta_attack_mask(int delta) { return attack_mask[delta + 119]; }

@@ -46,7 +46,7 @@ void attackers_erase(attacker_list& list, int position) {
 void attackers_collect(attacker_list& list, const board& b, int target, int colour,
                        uint64_t sources) {
   uint32_t positions = 0;
-  for (sources &= b.colour_map[colour] & ~b.pawn_map[colour]; sources != 0; sources &= sources - 1) {
+  for (sources &= piece_men(b, colour); sources != 0; sources &= sources - 1) {
     const int s = sq64_to_square[__builtin_ctzll(sources)];
     if ((b.piece_at[s] & delta_attack_mask(target - s)) != 0) positions |= 1u << b.list_index[s];
   }

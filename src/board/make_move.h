@@ -140,6 +140,20 @@ inline void shift_piece(board& b, int from, int to, int code, bool update) {
   }
 }
 
+// The castling rights left after a move from `from` to `to`.
+inline int rights_after(const board& b, int from, int to) {
+  return b.castle_rights & castle_keep_mask[from] & castle_keep_mask[to];
+}
+
+// The en-passant target a move of `piece` leaves: the square a pawn's double step
+// passes over when an enemy pawn stands beside its destination, else 0.
+inline int ep_target_after(const board& b, int piece, int from, int to) {
+  if ((piece & PAWN_BITS) == 0 || (to - from != 32 && to - from != -32)) return 0;
+  const int enemy_pawn = pawn_of_colour[colour_of(piece) ^ 1];
+  if (b.piece_at[to - 1] != enemy_pawn && b.piece_at[to + 1] != enemy_pawn) return 0;
+  return (from + to) / 2;
+}
+
 // The rook's part of a castling move, by the king's destination.
 inline void castle_rook_squares(int king_to, int& rook_from, int& rook_to) {
   switch (king_to) {
@@ -178,7 +192,7 @@ inline void make_move(board& b, int move, undo_state& undo) {
   b.side_to_move = me ^ 1;
   b.hash_key ^= random_keys[KEY_TURN_OFFSET];
   if (b.castle_rights != 0) {
-    int rights = b.castle_rights & castle_keep_mask[from] & castle_keep_mask[to];
+    int rights = make_detail::rights_after(b, from, to);
     b.hash_key ^= castle_key_table[b.castle_rights ^ rights];
     b.castle_rights = rights;
   }
@@ -186,12 +200,9 @@ inline void make_move(board& b, int move, undo_state& undo) {
     b.hash_key ^= ep_key(b.ep_target);
     b.ep_target = 0;
   }
-  if (pawn && (to - from == 32 || to - from == -32)) {
-    int enemy_pawn = pawn_of_colour[me ^ 1];
-    if (b.piece_at[to - 1] == enemy_pawn || b.piece_at[to + 1] == enemy_pawn) {
-      b.ep_target = (from + to) / 2;
-      b.hash_key ^= ep_key(b.ep_target);
-    }
+  if (int ep = make_detail::ep_target_after(b, piece, from, to); ep != 0) {
+    b.ep_target = ep;
+    b.hash_key ^= ep_key(ep);
   }
   b.fifty_clock = pawn ? 0 : b.fifty_clock + 1;
   b.capture_square = 0;
@@ -237,15 +248,9 @@ inline uint64_t key_after_move(const board& b, int move) {
   const int piece = b.piece_at[from];
   const int kind = move_kind(move);
   uint64_t key = b.hash_key ^ random_keys[KEY_TURN_OFFSET];
-  if (b.castle_rights != 0) {
-    const int rights = b.castle_rights & castle_keep_mask[from] & castle_keep_mask[to];
-    key ^= castle_key_table[b.castle_rights ^ rights];
-  }
+  if (b.castle_rights != 0) key ^= castle_key_table[b.castle_rights ^ make_detail::rights_after(b, from, to)];
   if (b.ep_target != 0) key ^= ep_key(b.ep_target);
-  if ((piece & PAWN_BITS) != 0 && (to - from == 32 || to - from == -32)) {
-    const int enemy_pawn = pawn_of_colour[b.side_to_move ^ 1];
-    if (b.piece_at[to - 1] == enemy_pawn || b.piece_at[to + 1] == enemy_pawn) key ^= ep_key((from + to) / 2);
-  }
+  if (const int ep = make_detail::ep_target_after(b, piece, from, to); ep != 0) key ^= ep_key(ep);
   const int victim_square = kind == MOVE_EN_PASSANT ? to ^ 16 : to;
   const int victim = b.piece_at[victim_square];
   if (victim != EMPTY) key ^= piece_key(victim, victim_square);

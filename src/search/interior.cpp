@@ -243,10 +243,9 @@ int search_full(board& b, int alpha, int beta, int depth, int height, uint16_t* 
   attack_state attack;
   bool in_check = attack_state_fill(attack, b) > 0;
   int me = b.side_to_move;
+  const bool pruning_node = node_type != NODE_PV && !in_check && !score_is_mate(beta);
   // A null move may follow the evaluation: its child's cluster is fetched meanwhile.
-  if (allow_null && depth >= 4 && node_type != NODE_PV && !in_check) {
-    trans_prefetch(key_after_null_move(b));
-  }
+  if (pruning_node && allow_null && depth >= 4) trans_prefetch(key_after_null_move(b));
 
   int static_eval = SCORE_NONE;
   int tune_value = SCORE_NONE;
@@ -276,8 +275,6 @@ int search_full(board& b, int alpha, int beta, int depth, int height, uint16_t* 
     }
   }
   b.stored_eval = SCORE_NONE;
-
-  bool pruning_node = node_type != NODE_PV && !in_check && !score_is_mate(beta);
 
   // Razoring.
   if (pruning_node && depth < 8 && !allow_null && trans_move == NO_MOVE &&
