@@ -108,6 +108,8 @@ void egbb_set_cache(int megabytes) {
 
 bool egbb_probe(const board& b, int& value) {
   if (!option_is_on("EGBB") || !egbb.loaded || !egbb.ready) return false;
+  // The bitbases know nothing of castling: a position with a right left is not theirs.
+  if (b.castle_rights != 0) return false;
   egbb_probes.fetch_add(1, std::memory_order_relaxed);
   int pieces[PROBE_MEN] = {};
   int squares[PROBE_MEN] = {};

@@ -162,6 +162,8 @@ int egtb_score_to_value(int score) {
 
 bool egtb_probe(const board& b, int& value) {
   if (!option_is_on("EGTB") || !egtb.loaded || egtb.men == 0) return false;
+  // The tables know nothing of castling: a position with a right left is not theirs.
+  if (b.castle_rights != 0) return false;
   egtb.probes++;
   egtb_men_lists men;
   if (!egtb_fill_lists(men, b)) return false;  // more men of a kind than any table holds

@@ -447,7 +447,8 @@ void search_split(board& b, split_point& sp, int thread) {
                             node_type, false, thread);
 
     sp.lock.lock();
-    if (thread_cutoff(thread)) break;
+    // A value that comes back after "stop" or under a cutoff is no result: dropped.
+    if (search_broken_off(thread)) break;
     sp.played[sp.played_count++] = static_cast<uint16_t>(move);
     if (value > sp.best_value) {
       sp.best_value = value;

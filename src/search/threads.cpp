@@ -84,8 +84,19 @@ void work_at_active_split(int thread) {
   state_change(thread, THREAD_SEARCHING, THREAD_IDLE);
 }
 
-// After the last worker left: the history, killers and table entry of the node.
+// True when a cutoff at this split point or at one above it voids the work below.
+bool cutoff_from(const split_point* sp) {
+  for (; sp != nullptr; sp = sp->parent) {
+    if (sp->cutoff.load(std::memory_order_relaxed)) return true;
+  }
+  return false;
+}
+
+// After the last worker left: the history and table entry of the node. A node broken
+// off by "stop" or by a cutoff above it has no result to learn from (a cutoff at the
+// node itself is its result).
 void split_finish(board& b, const split_point& sp, int old_alpha, int thread) {
+  if (search_stopped() || cutoff_from(sp.parent)) return;
   int best_move = sp.best_move;
   int best_value = sp.best_value;
   int beta = sp.beta;
@@ -175,13 +186,7 @@ void threads_quit() {
   }
 }
 
-bool thread_cutoff(int thread) {
-  for (const split_point* sp = thread_records[thread].active_split; sp != nullptr;
-       sp = sp->parent) {
-    if (sp->cutoff.load(std::memory_order_relaxed)) return true;
-  }
-  return false;
-}
+bool thread_cutoff(int thread) { return cutoff_from(thread_records[thread].active_split); }
 
 bool thread_helper_available(int thread) {
   int count = thread_count.load(std::memory_order_relaxed);

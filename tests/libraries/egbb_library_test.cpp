@@ -151,6 +151,38 @@ TEST_F(egbb_library, AnswersAgreeWithTheSyzygyLibrary) {
   }
 }
 
+// The bitbases know nothing of castling: with a right left, the position is not probed;
+// the same men without the right are.
+TEST_F(egbb_library, APositionWithACastlingRightIsNotProbed) {
+  egbb_path(SYZYGY_TABLES.c_str());
+  option_assign("EGBB", "true");
+  struct castling_case {
+    const char* with_right;
+    const char* without;
+  };
+  const castling_case cases[] = {
+      {"4k3/8/8/8/8/8/8/R3K3 w Q - 0 1", "4k3/8/8/8/8/8/8/R3K3 w - - 0 1"},
+      {"4k3/8/8/8/8/8/8/4K2R b K - 0 1", "4k3/8/8/8/8/8/8/4K2R b - - 0 1"},
+      {"r3k3/8/3P4/8/8/8/8/4K3 w q - 0 1", "r3k3/8/3P4/8/8/8/8/4K3 w - - 0 1"},
+      {"4k2r/8/8/8/8/8/8/R3K3 b Qk - 0 1", "4k2r/8/8/8/8/8/8/R3K3 b - - 0 1"},
+  };
+  for (const castling_case& c : cases) {
+    SCOPED_TRACE(c.with_right);
+    board b;
+    board_from_fen(b, c.with_right);
+    ASSERT_NE(b.castle_rights, 0);
+    int64_t probes = egbb_probe_count();
+    int64_t hits = egbb_hit_count();
+    int value = 12345;
+    EXPECT_FALSE(egbb_probe(b, value));
+    EXPECT_EQ(egbb_probe_count(), probes);
+    EXPECT_EQ(egbb_hit_count(), hits);
+    board_from_fen(b, c.without);
+    EXPECT_TRUE(egbb_probe(b, value));
+    EXPECT_EQ(egbb_hit_count(), hits + 1);
+  }
+}
+
 TEST_F(egbb_library, MaterialWithoutATableHasNoValue) {
   ASSERT_EQ(load_from(SYZYGY_TABLES), 1);
   // No KRRvKR file among the project's tables; six men are beyond any.

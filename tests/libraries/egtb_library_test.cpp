@@ -149,6 +149,39 @@ TEST_F(egtb_library, ProbesThroughTheEngineAgreeWithGaviota) {
   EXPECT_EQ(egtb_hit_count(), static_cast<int64_t>(positions.size()));
 }
 
+// The tables know nothing of castling: with a right left, the position is not probed
+// (a king and rook that may still castle can mate sooner than the table says); the
+// same men without the right are.
+TEST_F(egtb_library, APositionWithACastlingRightIsNotProbed) {
+  tb_path(QUORVEL_GAVIOTA_TABLES);
+  option_assign("EGTB", "true");
+  struct castling_case {
+    const char* with_right;
+    const char* without;
+  };
+  const castling_case cases[] = {
+      {"4k3/8/8/8/8/8/8/R3K3 w Q - 0 1", "4k3/8/8/8/8/8/8/R3K3 w - - 0 1"},
+      {"4k3/8/8/8/8/8/8/4K2R b K - 0 1", "4k3/8/8/8/8/8/8/4K2R b - - 0 1"},
+      {"r3k3/8/8/8/8/8/8/4K3 w q - 0 1", "r3k3/8/8/8/8/8/8/4K3 w - - 0 1"},
+      {"4k2r/8/8/8/8/8/8/4K3 b k - 0 1", "4k2r/8/8/8/8/8/8/4K3 b - - 0 1"},
+  };
+  for (const castling_case& c : cases) {
+    SCOPED_TRACE(c.with_right);
+    board b;
+    board_from_fen(b, c.with_right);
+    ASSERT_NE(b.castle_rights, 0);
+    int64_t probes = egtb_probe_count();
+    int64_t hits = egtb_hit_count();
+    int value = 0;
+    EXPECT_FALSE(egtb_probe(b, value));
+    EXPECT_EQ(egtb_probe_count(), probes);
+    EXPECT_EQ(egtb_hit_count(), hits);
+    board_from_fen(b, c.without);
+    EXPECT_TRUE(egtb_probe(b, value));
+    EXPECT_EQ(egtb_hit_count(), hits + 1);
+  }
+}
+
 TEST_F(egtb_library, ScoresCountMovesToMateFromTheSideToMove) {
   tb_path(QUORVEL_GAVIOTA_TABLES);
   option_assign("EGTB", "true");

@@ -3,10 +3,13 @@
 #include "search/threads.h"
 
 #include <string>
+#include <vector>
 
 #include "board/legality.h"
+#include "eval/evaluate.h"
 #include "eval/values.h"
 #include "search/interior.h"
+#include "search/ordering.h"
 #include "search/records.h"
 #include "search/root.h"
 #include "search/trans.h"
@@ -164,6 +167,103 @@ TEST_F(threads, SplitPointsHandOutEveryMoveOnce) {
   EXPECT_EQ(handed, legal.count);
   EXPECT_TRUE(sp.exhausted);
   thread_records[0].active_split = nullptr;
+}
+
+// A node shared by thread 0 and one helper, its first move taken as searched already
+// with a value below alpha.
+struct split_node {
+  board b;
+  sort_state sort;
+  attack_state attack;
+  uint16_t pv[PV_SIZE] = {NO_MOVE};
+  uint16_t played[MOVE_LIST_SIZE] = {};
+  int alpha;
+  int beta;
+  int node_type;
+  int best_value;
+  int played_nb = 1;
+  int best_move = NO_MOVE;
+  int static_eval;
+  int depth;
+
+  split_node(const char* fen, int node_alpha, int node_beta, int type, int node_depth)
+      : b(board_of(fen)), alpha(node_alpha), beta(node_beta), node_type(type),
+        depth(node_depth) {
+    best_value = node_alpha - 10;
+    search_prepare(b);
+    static_eval = evaluate(b, 0);
+    attack_state_fill(attack, b);
+    picker_init(sort, b, attack, depth, 0, NO_MOVE, 0);
+    played[0] = static_cast<uint16_t>(picker_next(sort));
+  }
+  bool split() {
+    return thread_split(b, alpha, alpha, beta, depth, 0, pv, node_type, best_value, played_nb,
+                        best_move, sort, played, static_eval, false, 0);
+  }
+  bool has_table_entry() const {
+    trans_probe_result probe;
+    return trans_probe(b.hash_key, false, probe);
+  }
+};
+
+struct history_snapshot {
+  std::vector<int> scores{history_score, history_score + HISTORY_SLOTS};
+  std::vector<uint16_t> hits{history_hits, history_hits + HISTORY_SLOTS};
+  std::vector<uint16_t> tries{history_tries, history_tries + HISTORY_SLOTS};
+  bool operator==(const history_snapshot&) const = default;
+};
+
+// "stop" arrives while the split point is open (the node limit, seen by thread 0 as it
+// searches there): the moves searched after it return values that are no results, and
+// the node must leave no table entry.
+TEST_F(threads, AStoppedSplitPointLeavesNoTableEntry) {
+  search_option("Threads", "2");
+  split_node node(START_FEN, 0, 40, NODE_PV, 16);
+  search_limits.has_node_limit = true;
+  search_limits.node_limit = 2000;
+  search_control.root_depth = 2;
+  search_control.stop_allowed = true;
+  search_control.poll_interval = 64;
+  search_control.poll_countdown = 64;
+  threads_start();
+  bool split = node.split();
+  threads_stop();
+  ASSERT_TRUE(split);
+  ASSERT_TRUE(search_stopped());  // the stop came while the node was being searched
+  EXPECT_FALSE(node.has_table_entry());
+  EXPECT_LT(node.best_value, node.beta);
+  EXPECT_EQ(thread_records[0].active_split, nullptr);
+}
+
+// A cutoff at a split point above makes the node's remaining moves void: nothing of it
+// may reach the table or the history. Without the cutoff the same split point teaches
+// both.
+TEST_F(threads, ACutoffAboveASplitPointLeavesNoEntryAndNoHistory) {
+  for (bool cutoff_above : {false, true}) {
+    SCOPED_TRACE(cutoff_above ? "cutoff above" : "no cutoff");
+    search_option("Threads", "2");
+    split_node node(bench_positions[4], -50, 50, NODE_ALL, 10);
+    split_point& upper = thread_records[5].split_points[0];
+    upper.parent = nullptr;
+    upper.cutoff.store(cutoff_above);
+    // The first move raised alpha: a best move that a finished node rewards.
+    node.best_move = node.played[0];
+    node.best_value = node.alpha = -40;
+    history_snapshot before;
+    threads_start();
+    thread_records[0].active_split = &upper;
+    bool split = node.split();
+    threads_stop();
+    EXPECT_EQ(thread_records[0].active_split, &upper);
+    thread_records[0].active_split = nullptr;
+    upper.cutoff.store(false);
+    ASSERT_TRUE(split);
+    EXPECT_EQ(node.has_table_entry(), !cutoff_above);
+    EXPECT_EQ(history_snapshot() == before, cutoff_above);
+    if (cutoff_above) {
+      EXPECT_EQ(node.played_nb, 1);  // no further move was handed out
+    }
+  }
 }
 
 // Bench positions at several threads: a legal move, a score near the one of a single
