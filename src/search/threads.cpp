@@ -21,9 +21,11 @@ namespace {
 std::mutex& split_lock = *new std::mutex;
 std::atomic<int64_t> split_total{0};
 
-// Spinning this many rounds with a processor pause before giving up time slices
-// keeps a split picked up at once, while a machine with fewer cores than threads
-// still gets its cores to the threads that have work.
+// Spinning this many rounds with a processor pause before giving up the processor
+// keeps a split picked up at once, while a machine with fewer cores than threads (or
+// busy with other work) still gets its cores to the threads that have work. A master
+// waiting at its own split point then yields its time slices; an idle helper blocks
+// on its state until a master books it (or the search ends).
 constexpr int SPIN_ROUNDS_BEFORE_YIELD = 2000;
 // The main thread polls the input and the clock while it waits at a split point,
 // every this many rounds: "stop" and the time limits are never kept waiting.
@@ -39,6 +41,19 @@ void state_set(int thread, int state) {
 // state first.
 bool state_change(int thread, int from, int to) {
   return thread_records[thread].state.compare_exchange_strong(from, to, std::memory_order_acq_rel);
+}
+
+// An order from outside: the state is changed, and the thread woken if it blocks
+// waiting for work.
+void state_order(int thread, int state) {
+  state_set(thread, state);
+  thread_records[thread].state.notify_one();
+}
+
+bool state_order_change(int thread, int from, int to) {
+  if (!state_change(thread, from, to)) return false;
+  thread_records[thread].state.notify_one();
+  return true;
 }
 
 void idle_pause(int& spins) {
@@ -124,7 +139,7 @@ split_point* split_open(int m, int* booked, int& booked_count) {
   booked_count = 0;
   int count = thread_count.load(std::memory_order_relaxed);
   for (int j = 0; j < count && booked_count < SPLIT_MAX_HELPERS; j++) {
-    if (!may_help(j, m) || !state_change(j, THREAD_IDLE, THREAD_BOOKED)) continue;
+    if (!may_help(j, m) || !state_order_change(j, THREAD_IDLE, THREAD_BOOKED)) continue;
     sp->helpers[j].store(true, std::memory_order_relaxed);
     booked[booked_count++] = j;
   }
@@ -171,7 +186,7 @@ void threads_start() {
 void threads_stop() {
   int count = thread_count.load(std::memory_order_relaxed);
   for (int i = 1; i < count; i++) {
-    state_set(i, THREAD_TOLD_TO_SLEEP);
+    state_order(i, THREAD_TOLD_TO_SLEEP);
     int spins = 0;
     while (state_of(i) == THREAD_TOLD_TO_SLEEP) idle_pause(spins);
   }
@@ -179,7 +194,7 @@ void threads_stop() {
 
 void threads_quit() {
   for (int i = 1; i < MAX_THREADS; i++) {
-    state_set(i, THREAD_TOLD_TO_QUIT);
+    state_order(i, THREAD_TOLD_TO_QUIT);
     event_signal(thread_records[i].wake);
     int spins = 0;
     while (state_of(i) != THREAD_ENDED) idle_pause(spins);
@@ -225,6 +240,13 @@ void thread_idle_loop(int thread, split_point* own) {
         (state == THREAD_TOLD_TO_SLEEP ||
          (state == THREAD_IDLE && thread >= thread_count.load(std::memory_order_relaxed)))) {
       sleep_until_woken(thread);
+      spins = 0;
+      continue;
+    }
+    if (own == nullptr && state == THREAD_IDLE && spins >= SPIN_ROUNDS_BEFORE_YIELD) {
+      // No offer for a while: block until the state changes (booked, or the search
+      // ends), leaving the processor to the threads at work.
+      thread_records[thread].state.wait(THREAD_IDLE, std::memory_order_acquire);
       spins = 0;
       continue;
     }
@@ -287,7 +309,7 @@ bool thread_split(board& b, int& alpha, int old_alpha, int beta, int depth, int 
   }
   state_set(thread, THREAD_WORK_ASSIGNED);
   for (int i = 0; i < booked_count; i++) {
-    if (state_change(booked[i], THREAD_BOOKED, THREAD_WORK_ASSIGNED)) continue;
+    if (state_order_change(booked[i], THREAD_BOOKED, THREAD_WORK_ASSIGNED)) continue;
     // Told to quit after the booking: it never comes.
     std::lock_guard<std::mutex> guard(sp.lock);
     sp.helpers[booked[i]].store(false, std::memory_order_relaxed);

@@ -54,16 +54,20 @@ struct split_point {
   int master;
   std::atomic<bool> helpers[MAX_THREADS];
   std::atomic<int> workers;  // master and helpers still working here
-  std::atomic<bool> cutoff;  // a move failed high: everybody below stops
   bool exhausted;            // the picker has no more moves
+  // A move failed high: everybody below stops. Read at every node of every thread
+  // working below, so kept off the line of the fields written under the lock.
+  alignas(64) std::atomic<bool> cutoff;
 };
 
+// Each record starts a cache line, and the state, which the thread spins on while
+// others change it, has a line of its own.
 struct thread_record {
-  split_point* active_split = nullptr;  // the innermost split point the thread works under
+  alignas(64) split_point* active_split = nullptr;  // the innermost split point it works under
   split_point split_points[SPLIT_POINTS_PER_THREAD];
   platform_event wake;
   std::atomic<int> split_count;  // changed under the split lock only
-  std::atomic<int> state;
+  alignas(64) std::atomic<int> state;
 };
 
 // The records live for the whole process and are never destroyed, so that a
