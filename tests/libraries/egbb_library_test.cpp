@@ -4,6 +4,8 @@
 #include <tbprobe.h>
 
 #include <array>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -206,6 +208,36 @@ TEST_F(egbb_library, EmptyOrMissingDirectoryHasNoTables) {
   temp_directory_remove(empty);
 }
 
+// The Syzygy library maps a table when a probe first needs it and has no lock of its
+// own; the library maps every table of a directory as it loads it, so that the probes
+// that follow, which go without a lock, only read.
+TEST_F(egbb_library, LoadingADirectoryMapsEveryTableInIt) {
+  std::string copy = temp_directory_make();
+  ASSERT_FALSE(copy.empty());
+  int files = 0;
+  for (const std::filesystem::directory_entry& file :
+       std::filesystem::directory_iterator(SYZYGY_TABLES)) {
+    std::filesystem::copy_file(file.path(), copy + "/" + file.path().filename().string());
+    files++;
+  }
+  ASSERT_GT(files, 0);
+  auto mapped_from = [&copy] {
+    std::ifstream maps("/proc/self/maps");
+    int count = 0;
+    for (std::string line; std::getline(maps, line);) {
+      if (line.find(copy) != std::string::npos) count++;
+    }
+    return count;
+  };
+  EXPECT_EQ(mapped_from(), 0);
+  ASSERT_EQ(load_from(copy), 1);
+  EXPECT_EQ(mapped_from(), files);
+  // A probe maps nothing more, and answers.
+  EXPECT_EQ(probe_board(POSITIONS[0]), 1);
+  EXPECT_EQ(mapped_from(), files);
+  temp_directory_remove(copy);
+}
+
 TEST_F(egbb_library, ConcurrentProbesAgreeWithSerialOnes) {
   ASSERT_EQ(load_from(SYZYGY_TABLES), 1);
   std::vector<std::array<int, 9>> arguments;
@@ -214,7 +246,7 @@ TEST_F(egbb_library, ConcurrentProbesAgreeWithSerialOnes) {
     arguments.push_back(probe_arguments(fen));
     serial.push_back(probe_with(arguments.back()));
   }
-  // Fresh tables: the threads race to open them.
+  // Tables loaded afresh: the threads probe them at once, without taking turns.
   ASSERT_EQ(load_from(SYZYGY_TABLES), 1);
   constexpr int THREADS = 4;
   constexpr int ROUNDS = 200;
