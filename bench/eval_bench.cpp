@@ -17,7 +17,7 @@
 #include "eval/pawns.h"
 #include "eval/pst.h"
 #include "eval/values.h"
-#include "shell/options.h"
+#include "ground/options.h"
 #include "shell/protocol.h"
 #include "tools/bench_positions.h"
 

@@ -9,10 +9,10 @@
 #include "board/movegen.h"
 #include "eval/pst.h"
 #include "eval/values.h"
+#include "ground/options.h"
 #include "search/records.h"
-#include "shell/options.h"
-#include "tools/perft.h"
 #include "shell/protocol.h"
+#include "tools/perft.h"
 
 namespace {
 

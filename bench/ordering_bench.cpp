@@ -8,8 +8,8 @@
 #include "board/make_move.h"
 #include "board/squares.h"
 #include "eval/values.h"
+#include "ground/options.h"
 #include "search/ordering.h"
-#include "shell/options.h"
 #include "shell/protocol.h"
 
 namespace {

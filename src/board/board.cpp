@@ -7,7 +7,7 @@
 #include "board/move.h"
 #include "eval/pst.h"
 #include "eval/values.h"
-#include "shell/util.h"
+#include "ground/util.h"
 
 board protocol_board;
 

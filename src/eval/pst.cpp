@@ -1,7 +1,7 @@
 #include "eval/pst.h"
 
 #include "eval/terms.h"
-#include "shell/options.h"
+#include "ground/options.h"
 
 int16_t piece_square[12][64][2];
 

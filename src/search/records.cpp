@@ -4,7 +4,7 @@
 
 #include "board/move.h"
 #include "eval/values.h"
-#include "shell/options.h"
+#include "ground/options.h"
 
 search_limits_record search_limits;
 search_control_record search_control;

@@ -4,8 +4,8 @@
 #include <atomic>
 #include <cstdint>
 
-#include "shell/timer.h"
-#include "shell/util.h"
+#include "ground/timer.h"
+#include "ground/util.h"
 
 constexpr int ONE_PLY = 2;
 constexpr int NODE_PV = 0;

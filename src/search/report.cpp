@@ -3,11 +3,11 @@
 
 #include "board/move.h"
 #include "eval/values.h"
+#include "ground/options.h"
 #include "knowledge/bitbase.h"
 #include "knowledge/tablebase.h"
 #include "search/records.h"
 #include "search/trans.h"
-#include "shell/options.h"
 #include "shell/protocol.h"
 
 namespace {

@@ -3,13 +3,13 @@
 #include "board/make_move.h"
 #include "eval/evaluate.h"
 #include "eval/values.h"
+#include "ground/options.h"
 #include "knowledge/bitbase.h"
 #include "knowledge/tablebase.h"
 #include "search/interior.h"
 #include "search/ordering.h"
 #include "search/records.h"
 #include "search/trans.h"
-#include "shell/options.h"
 
 move_list root_list;
 board search_board;

@@ -7,13 +7,13 @@
 #include "board/squares.h"
 #include "eval/pawns.h"
 #include "eval/values.h"
-#include "knowledge/book.h"
+#include "ground/options.h"
+#include "ground/util.h"
 #include "knowledge/bitbase.h"
+#include "knowledge/book.h"
 #include "knowledge/tablebase.h"
 #include "search/trans.h"
-#include "shell/options.h"
 #include "shell/protocol.h"
-#include "shell/util.h"
 
 void engine_tables_init() {
   options_init();

@@ -7,11 +7,11 @@
 #include "board/move.h"
 #include "eval/evaluate.h"
 #include "eval/recognisers.h"
+#include "ground/options.h"
+#include "ground/util.h"
 #include "search/driver.h"
 #include "search/records.h"
-#include "shell/options.h"
 #include "shell/protocol.h"
-#include "shell/util.h"
 #include "tools/bench.h"
 
 int match_depth = 0;

@@ -7,7 +7,7 @@
 #include "board/squares.h"
 #include "eval/pst.h"
 #include "eval/values.h"
-#include "shell/options.h"
+#include "ground/options.h"
 #include "shell/protocol.h"
 
 inline void test_tables_init() {

@@ -22,7 +22,7 @@
 #include "board/move.h"
 #include "e2e/engine_process.h"
 #include "eval/values.h"
-#include "shell/options.h"
+#include "ground/options.h"
 #include "shell/protocol.h"
 
 namespace {

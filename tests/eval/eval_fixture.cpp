@@ -14,7 +14,7 @@
 #include "eval/pawns.h"
 #include "eval/pst.h"
 #include "eval/values.h"
-#include "shell/options.h"
+#include "ground/options.h"
 #include "shell/protocol.h"
 
 namespace {

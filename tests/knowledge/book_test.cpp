@@ -15,7 +15,7 @@
 #include "board/move.h"
 #include "board/squares.h"
 #include "eval/values.h"
-#include "shell/options.h"
+#include "ground/options.h"
 #include "shell/protocol.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include "board/movegen.h"
 #include "board/squares.h"
 #include "eval/values.h"
+#include "ground/options.h"
 #include "search/records.h"
-#include "shell/options.h"
 #include "shell/protocol.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include "board/move.h"
 #include "board/squares.h"
 #include "eval/values.h"
+#include "ground/options.h"
 #include "search/records.h"
-#include "shell/options.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 #include "eval/material.h"
 #include "eval/pawns.h"
 #include "eval/values.h"
+#include "ground/options.h"
 #include "knowledge/book.h"
 #include "search/driver.h"
 #include "search/ordering.h"
 #include "search/records.h"
 #include "search/root.h"
 #include "search/trans.h"
-#include "shell/options.h"
 #include "shell/protocol.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "search/root.h"
 #include "search/trans.h"
 #include "search_fixture.h"
-#include "shell/options.h"
+#include "ground/options.h"
 #include "shell/protocol.h"
 #include "tools/bench_positions.h"
 
