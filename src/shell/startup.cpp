@@ -12,6 +12,7 @@
 #include "knowledge/bitbase.h"
 #include "knowledge/book.h"
 #include "knowledge/tablebase.h"
+#include "search/records.h"
 #include "search/trans.h"
 #include "shell/protocol.h"
 
@@ -32,6 +33,8 @@ void engine_tables_init() {
   castle_keys_init();
   trans_setup();
   book_reset();
+  // The search reads "stop", "ponderhit", "isready" and "quit" through the command loop.
+  search_set_input_reader(poll_commands);
 }
 
 void engine_startup() {
