@@ -15,6 +15,7 @@
 #include "search/records.h"
 #include "search/trans.h"
 #include "shell/protocol.h"
+#include "tools/match.h"
 
 void engine_tables_init() {
   options_init();
@@ -35,6 +36,8 @@ void engine_tables_init() {
   book_reset();
   // The search reads "stop", "ponderhit", "isready" and "quit" through the command loop.
   search_set_input_reader(poll_commands);
+  // The match sets up its openings with "position" lines.
+  match_set_command_runner(handle_command);
 }
 
 void engine_startup() {
