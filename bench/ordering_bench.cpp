@@ -7,7 +7,7 @@
 #include "board/keys.h"
 #include "board/make_move.h"
 #include "board/squares.h"
-#include "eval/values.h"
+#include "board/values.h"
 #include "ground/options.h"
 #include "search/ordering.h"
 #include "shell/protocol.h"

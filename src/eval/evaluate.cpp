@@ -6,9 +6,9 @@
 #include "board/move.h"
 #include "board/movegen.h"
 #include "board/squares.h"
+#include "board/values.h"
 #include "eval/terms.h"
 #include "eval/trace.h"
-#include "eval/values.h"
 #include "ground/options.h"
 
 uint64_t square_bit[64];

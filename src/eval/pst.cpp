@@ -3,8 +3,6 @@
 #include "eval/terms.h"
 #include "ground/options.h"
 
-int16_t piece_square[12][64][2];
-
 namespace {
 
 constexpr int OPENING = 0;

@@ -2,7 +2,7 @@
 
 #include "board/legality.h"
 #include "board/move.h"
-#include "eval/values.h"
+#include "board/values.h"
 #include "ground/options.h"
 #include "ground/output.h"
 #include "knowledge/book.h"

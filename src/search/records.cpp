@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "board/move.h"
-#include "eval/values.h"
+#include "board/values.h"
 #include "ground/options.h"
 
 search_limits_record search_limits;

@@ -2,7 +2,7 @@
 #include <cinttypes>
 
 #include "board/move.h"
-#include "eval/values.h"
+#include "board/values.h"
 #include "ground/options.h"
 #include "ground/output.h"
 #include "knowledge/bitbase.h"

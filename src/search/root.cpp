@@ -1,8 +1,8 @@
 #include "search/root.h"
 
 #include "board/make_move.h"
+#include "board/values.h"
 #include "eval/evaluate.h"
-#include "eval/values.h"
 #include "ground/options.h"
 #include "knowledge/bitbase.h"
 #include "knowledge/tablebase.h"

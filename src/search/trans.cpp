@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "board/move.h"
-#include "eval/values.h"
+#include "board/values.h"
 #include "ground/options.h"
 #include "ground/output.h"
 #include "ground/platform.h"

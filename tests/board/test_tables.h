@@ -5,8 +5,8 @@
 #include "board/keys.h"
 #include "board/make_move.h"
 #include "board/squares.h"
+#include "board/values.h"
 #include "eval/pst.h"
-#include "eval/values.h"
 #include "ground/options.h"
 #include "shell/protocol.h"
 

@@ -14,7 +14,7 @@
 #include "board/make_move.h"
 #include "board/move.h"
 #include "board/squares.h"
-#include "eval/values.h"
+#include "board/values.h"
 #include "ground/options.h"
 #include "shell/protocol.h"
 

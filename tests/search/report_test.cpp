@@ -5,7 +5,7 @@
 
 #include "board/move.h"
 #include "board/squares.h"
-#include "eval/values.h"
+#include "board/values.h"
 #include "ground/options.h"
 #include "search/records.h"
 

@@ -1,6 +1,6 @@
 #include "search/root.h"
 
-#include "eval/values.h"
+#include "board/values.h"
 #include "search/interior.h"
 #include "search/records.h"
 #include "search_fixture.h"
