@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "ground/options.h"
 #include "search/records.h"
 #include "search/threads.h"
 #include "search/trans.h"
-#include "shell/options.h"
 #include "shell/protocol.h"
 #include "tools/bench.h"
 #include "tools/bench_positions.h"

@@ -6,15 +6,15 @@
 #include <vector>
 
 #include "board/legality.h"
+#include "board/values.h"
 #include "eval/evaluate.h"
-#include "eval/values.h"
 #include "search/interior.h"
 #include "search/ordering.h"
 #include "search/records.h"
 #include "search/root.h"
 #include "search/trans.h"
 #include "search_fixture.h"
-#include "shell/options.h"
+#include "ground/options.h"
 #include "shell/protocol.h"
 #include "tools/bench_positions.h"
 
