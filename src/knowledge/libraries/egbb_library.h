@@ -9,7 +9,8 @@
 // answers from the side to move's view: 1 a win, -1 a loss, 0 a draw (also a win or a
 // loss that the fifty-move rule turns into a draw), 99999 when no table covers the
 // position. The position is taken without castling rights, en-passant square or
-// half-move clock. Probes from several threads at once are safe: they take turns.
+// half-move clock. Loading a directory maps all of its tables; probes from several
+// threads at once are then safe without taking turns (until then they take turns).
 #pragma once
 
 #define EGBB_EXPORT extern "C" __attribute__((visibility("default")))
