@@ -7,7 +7,8 @@
 // For each thread count T it reports the time to the depth summed over the positions
 // (time_T), the nodes (nodes_T), nodes per second (nps_T), and against the first count
 // the speed-up in time (speedup_T = time_first / time_T) and in nodes per second
-// (nps_ratio_T = nps_T / nps_first).
+// (nps_ratio_T = nps_T / nps_first), and the processor time the searches got, in cores
+// (cores_T: process time / time).
 //
 //   threads_bench [--depth=N] [--threads=1,2,4,8] [--hash=MB] [--positions=N]
 //                 [--rounds=N] [benchmark flags]
@@ -48,6 +49,7 @@ void engine_prepare() {
 struct thread_figures {
   int64_t nodes = 0;
   double seconds = 0.0;
+  double processor_seconds = 0.0;
 };
 
 // One position at one thread count, from cleared caches.
@@ -58,6 +60,7 @@ void search_once(const char* fen, int threads, thread_figures& figures) {
   threads_stop();
   figures.nodes += search_total_nodes();
   figures.seconds += timer_wall(search_stats.search_timer);
+  figures.processor_seconds += timer_process(search_stats.search_timer);
 }
 
 void threads_speedup(benchmark::State& state) {
@@ -83,6 +86,9 @@ void threads_speedup(benchmark::State& state) {
     state.counters["time_" + tag] = f.seconds;
     state.counters["nodes_" + tag] = static_cast<double>(f.nodes);
     state.counters["nps_" + tag] = nps;
+    // The processor time the search got, in cores: below the thread count (for up to
+    // two threads here) the machine was busy with other work and the times say little.
+    state.counters["cores_" + tag] = f.seconds > 0.0 ? f.processor_seconds / f.seconds : 0.0;
     if (k == 0) continue;
     state.counters["speedup_" + tag] = f.seconds > 0.0 ? first.seconds / f.seconds : 0.0;
     state.counters["nps_ratio_" + tag] = first_nps > 0.0 ? nps / first_nps : 0.0;
