@@ -7,6 +7,7 @@
 #include "search/ordering.h"
 #include "search/records.h"
 #include "search/root.h"
+#include "search/root_tables.h"
 #include "search/threads.h"
 #include "search/trans.h"
 #include "shell/options.h"
@@ -142,6 +143,7 @@ void search_run() {
   trans_new_search();
   picker_tables_init();
   root_prepare(root_list, search_board);
+  root_tables_filter(root_list, protocol_board);
   threads_start();
 
   search_control_record& control = search_control;
