@@ -120,6 +120,8 @@ int probe_root_moves(const egbb_position& p, int side, int en_passant, int fifty
                      int* moves, int* results, int* distances) {
   const unsigned ep = en_passant > 0 && en_passant < 64 ? static_cast<unsigned>(en_passant) : 0;
   static unsigned dtz_results[TB_MAX_MOVES];
+  // A mated or stalemated side has no move: the list stays empty.
+  dtz_results[0] = TB_RESULT_FAILED;
   unsigned root = tb_probe_root(p.colour[0], p.colour[1], p.kings, p.queens, p.rooks, p.bishops,
                                 p.knights, p.pawns, static_cast<unsigned>(fifty), 0, ep,
                                 side == 0, dtz_results);
@@ -132,10 +134,11 @@ int probe_root_moves(const egbb_position& p, int side, int en_passant, int fifty
       if (best == NO_VALUE || results[i] > best) best = results[i];
       *count = i + 1;
     }
-    return best;
+    return *count > 0 ? best : NO_VALUE;
   }
   // No distance-to-zero table: the win/draw/loss tables alone.
   static TbRootMoves ranked;
+  ranked.size = 0;
   if (tb_probe_root_wdl(p.colour[0], p.colour[1], p.kings, p.queens, p.rooks, p.bishops,
                         p.knights, p.pawns, static_cast<unsigned>(fifty), 0, ep, side == 0, true,
                         &ranked) == 0) {
