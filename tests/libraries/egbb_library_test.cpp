@@ -14,10 +14,10 @@
 #include "board/make_move.h"
 #include "board/move.h"
 #include "e2e/engine_process.h"
+#include "ground/options.h"
+#include "ground/platform.h"
 #include "knowledge/bitbase.h"
 #include "libraries/library_boards.h"
-#include "shell/options.h"
-#include "shell/platform.h"
 
 namespace {
 

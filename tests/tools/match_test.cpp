@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "board/board.h"
+#include "ground/options.h"
 #include "search/records.h"
-#include "shell/options.h"
 #include "shell/protocol.h"
 #include "tools/tools_fixture.h"
 
