@@ -1,9 +1,9 @@
 #include "search/root_tables.h"
 
-#include "eval/values.h"
+#include "board/values.h"
+#include "ground/options.h"
+#include "ground/output.h"
 #include "knowledge/bitbase.h"
-#include "shell/options.h"
-#include "shell/protocol.h"
 
 root_tables_record root_tables;
 
@@ -61,13 +61,13 @@ void root_tables_filter(move_list& list, const board& b) {
   static const char* const RESULT_WORDS[3] = {"loss", "draw", "win"};
   char best[8];
   move_text(list.moves[0], best, sizeof best);
-  if (answer.distances) {
+  if (answer.distances && answer.result != 0) {
     send_line("info string egbb root %s, %d of %d moves kept, %s zeroes in %d plies",
               RESULT_WORDS[answer.result + 1], kept, probed, best,
               root_tables.distances_to_zero[0]);
   } else {
-    send_line("info string egbb root %s, %d of %d moves kept (win/draw/loss tables alone)",
-              RESULT_WORDS[answer.result + 1], kept, probed);
+    send_line("info string egbb root %s, %d of %d moves kept%s", RESULT_WORDS[answer.result + 1],
+              kept, probed, answer.distances ? "" : " (win/draw/loss tables alone)");
   }
 }
 
