@@ -138,6 +138,7 @@ void search_check_emergency() {
 }
 
 void search_run() {
+  root_tables_clear();
   if (book_answer()) return;
 
   move_list legal;

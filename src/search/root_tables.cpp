@@ -33,9 +33,13 @@ int table_value(int distance, int result) {
 
 }  // namespace
 
-void root_tables_filter(move_list& list, const board& b) {
+void root_tables_clear() {
   root_tables.active = false;
   root_tables.kept = 0;
+}
+
+void root_tables_filter(move_list& list, const board& b) {
+  root_tables_clear();
   if (!option_is_on("EGBB") || list.count == 0) return;
   static egbb_root_answer answer;
   if (!egbb_probe_root(b, list, answer)) return;

@@ -23,6 +23,8 @@ struct root_tables_record {
 
 extern root_tables_record root_tables;
 
+// Forgets the previous search's root (a book answer probes nothing).
+void root_tables_clear();
 // Clears the record, then, when "EGBB" is on and the tables cover the position
 // (no castling right, not more men than the largest table), keeps in `list` only
 // the moves with the best result: in a won position those that still win within
