@@ -9,6 +9,7 @@
 #include "search/ordering.h"
 #include "search/records.h"
 #include "search/root.h"
+#include "search/root_tables.h"
 #include "search/threads.h"
 #include "search/trans.h"
 
@@ -137,6 +138,7 @@ void search_check_emergency() {
 }
 
 void search_run() {
+  root_tables_clear();
   if (book_answer()) return;
 
   move_list legal;
@@ -153,6 +155,7 @@ void search_run() {
   trans_new_search();
   picker_tables_init();
   root_prepare(root_list, search_board);
+  root_tables_filter(root_list, protocol_board);
   threads_start();
 
   search_control_record& control = search_control;
