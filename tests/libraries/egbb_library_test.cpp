@@ -332,8 +332,8 @@ TEST_F(egbb_library, EmptyOrMissingDirectoryHasNoTables) {
 }
 
 // The Syzygy library maps a table when a probe first needs it and has no lock of its
-// own; the library maps every table of a directory as it loads it, so that the probes
-// that follow, which go without a lock, only read.
+// own; the library maps every win/draw/loss table of up to five men in a directory as
+// it loads it, so that the 5-men probes that follow, which go without a lock, only read.
 TEST_F(egbb_library, LoadingADirectoryMapsEveryTableInIt) {
   std::string copy = temp_directory_make();
   ASSERT_FALSE(copy.empty());
@@ -341,7 +341,9 @@ TEST_F(egbb_library, LoadingADirectoryMapsEveryTableInIt) {
   for (const std::filesystem::directory_entry& file :
        std::filesystem::directory_iterator(SYZYGY_TABLES)) {
     std::filesystem::copy_file(file.path(), copy + "/" + file.path().filename().string());
-    files++;
+    // "KQRvKR": the men, and the "v" between the sides.
+    size_t men = file.path().stem().string().size() - 1;
+    if (file.path().extension() == ".rtbw" && men <= 5) files++;
   }
   ASSERT_GT(files, 0);
   auto mapped_from = [&copy] {
