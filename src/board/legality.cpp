@@ -61,13 +61,19 @@ bool quiet_pseudo_ok(int move, board& b) {
 
 namespace {
 
+// En passant takes a man beside its destination, and Chess960 castling can take its
+// rook off the line of an attack on the king's destination: both are tried on the board.
+inline bool legal_by_playing(int move, const board& b) {
+  return move_is_en_passant(move) || (move_is_castle(move) && b.chess960);
+}
+
 // Most pieces are on no line with their king at all: that ends the test at once.
 inline bool legal_ok(int move, board& b) {
   int me = b.side_to_move;
   int from = move_from(move);
   int to = move_to(move);
   int king = b.piece_squares[me][0];
-  if (move_is_en_passant(move)) {
+  if (legal_by_playing(move, b)) {
     undo_state undo;
     make_move(b, move, undo);
     bool safe = !square_attacked(b, b.piece_squares[me][0], me ^ 1);
@@ -100,7 +106,7 @@ void list_legal(move_list& list, board& b) {
     const int move = list.moves[i];
     const int from = move_from(move);
     bool legal;
-    if (move_is_en_passant(move)) {
+    if (legal_by_playing(move, b)) {
       legal = legal_ok(move, b);
     } else if (from == king) {
       legal = !square_attacked(b, move_to(move), me ^ 1);

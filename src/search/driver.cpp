@@ -22,7 +22,8 @@ constexpr int SINGLE_REPLY_DEPTH = 4;
 constexpr int EASY_MOVE_MARGIN = 150;
 
 bool book_answer() {
-  if (!option_is_on("OwnBook") || search_limits.infinite) return false;
+  // The book describes standard chess only.
+  if (!option_is_on("OwnBook") || option_is_on("UCI_Chess960") || search_limits.infinite) return false;
   int move = book_pick_move(protocol_board);
   if (move == NO_MOVE) return false;
   best_line& line = best_lines[0];
