@@ -3,6 +3,7 @@
 // whole games between two engine processes, every move checked in this process.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -124,6 +125,34 @@ TEST_F(chess960_e2e, OnlyMoveIsACastleWithTheKingOnItsDestination) {
   }
   send(first, "quit");
   EXPECT_EQ(engine_wait_exit(first), 0);
+}
+
+// The book holds standard chess: with the option on it is not asked, even in the
+// standard start position, whose key it knows.
+TEST_F(chess960_e2e, BookIsLeftAloneUnderChess960) {
+  // h2h3 for the start position (h2 = 15, h3 = 23), weight 1.
+  const std::string entry = std::string("\x46\x3b\x96\x18\x16\x91\xfc\x9c", 8) +
+                            static_cast<char>((15 << 6 | 23) >> 8) + static_cast<char>((15 << 6 | 23) & 0xFF) +
+                            std::string("\0\1\0\0\0\0", 6);
+  FILE* file = fopen((directory + "/dovaze.bin").c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  fwrite(entry.data(), 1, entry.size(), file);
+  fclose(file);
+  struct {
+    bool chess960;
+    bool book_hit;
+  } cases[] = {{false, true}, {true, false}};
+  for (const auto& c : cases) {
+    engine_process engine;
+    start(engine, c.chess960);
+    std::vector<std::string> lines = search(engine, "position startpos", "go depth 2");
+    bool hit = false;
+    for (const std::string& line : lines) hit |= line == "info string book hit h2h3";
+    EXPECT_EQ(hit, c.book_hit) << c.chess960;
+    EXPECT_EQ(lines.back() == "bestmove h2h3", c.book_hit) << lines.back();
+    send(engine, "quit");
+    EXPECT_EQ(engine_wait_exit(engine), 0);
+  }
 }
 
 // Whole games between two engines from Chess960 starts; every answer must be legal by
