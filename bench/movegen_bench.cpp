@@ -7,12 +7,12 @@
 #include "board/legality.h"
 #include "board/make_move.h"
 #include "board/movegen.h"
+#include "board/values.h"
 #include "eval/pst.h"
-#include "eval/values.h"
+#include "ground/options.h"
 #include "search/records.h"
-#include "shell/options.h"
-#include "tools/perft.h"
 #include "shell/protocol.h"
+#include "tools/perft.h"
 
 namespace {
 

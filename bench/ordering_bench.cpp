@@ -7,9 +7,9 @@
 #include "board/keys.h"
 #include "board/make_move.h"
 #include "board/squares.h"
-#include "eval/values.h"
+#include "board/values.h"
+#include "ground/options.h"
 #include "search/ordering.h"
-#include "shell/options.h"
 #include "shell/protocol.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ground/options.h"
 #include "search/records.h"
 #include "search/threads.h"
 #include "search/trans.h"
-#include "shell/options.h"
 #include "shell/protocol.h"
 #include "tools/bench.h"
 #include "tools/bench_positions.h"

@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "ground/options.h"
 #include "search/trans.h"
-#include "shell/options.h"
 
 namespace {
 

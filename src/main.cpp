@@ -3,8 +3,8 @@
 // ignored.
 #include <cstring>
 
+#include "shell/command_line.h"
 #include "shell/protocol.h"
-#include "tools/bench.h"
 
 int main(int argc, char** argv) {
   engine_startup();

@@ -6,9 +6,9 @@
 #include "board/attacks.h"
 #include "board/keys.h"
 #include "board/move.h"
-#include "eval/pst.h"
-#include "eval/values.h"
-#include "shell/util.h"
+#include "board/piece_square.h"
+#include "board/values.h"
+#include "ground/util.h"
 
 board protocol_board;
 

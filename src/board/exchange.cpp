@@ -2,7 +2,7 @@
 
 #include "board/attacks.h"
 #include "board/move.h"
-#include "eval/values.h"
+#include "board/values.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "board/keys.h"
 
-#include "shell/util.h"
+#include "ground/util.h"
 
 uint64_t castle_key_table[16];
 

@@ -5,7 +5,7 @@
 #include "board/board.h"
 #include "board/keys.h"
 #include "board/move.h"
-#include "eval/pst.h"
+#include "board/piece_square.h"
 
 struct undo_state {
   bool captured;

@@ -1,7 +1,7 @@
 #include "board/sliders.h"
 
 #include "board/attacks.h"
-#include "shell/util.h"
+#include "ground/util.h"
 
 slider_magic diagonal_magics[64];
 slider_magic straight_magics[64];

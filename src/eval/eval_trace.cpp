@@ -2,7 +2,7 @@
 #include "board/board.h"
 #include "eval/evaluate.h"
 #include "eval/trace.h"
-#include "shell/protocol.h"
+#include "ground/output.h"
 
 namespace {
 

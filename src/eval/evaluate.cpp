@@ -6,10 +6,10 @@
 #include "board/move.h"
 #include "board/movegen.h"
 #include "board/squares.h"
-#include "eval/trace.h"
+#include "board/values.h"
 #include "eval/terms.h"
-#include "eval/values.h"
-#include "shell/options.h"
+#include "eval/trace.h"
+#include "ground/options.h"
 
 uint64_t square_bit[64];
 int activity_weight = 256;

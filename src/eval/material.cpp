@@ -6,8 +6,8 @@
 
 #include "board/squares.h"
 #include "eval/terms.h"
-#include "shell/options.h"
-#include "shell/util.h"
+#include "ground/options.h"
+#include "ground/util.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include "board/exchange.h"
 #include "board/move.h"
 #include "board/squares.h"
+#include "board/values.h"
 #include "eval/evaluate.h"
 #include "eval/terms.h"
-#include "eval/values.h"
 
 namespace {
 

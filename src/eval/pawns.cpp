@@ -5,8 +5,8 @@
 
 #include "board/squares.h"
 #include "eval/terms.h"
-#include "shell/options.h"
-#include "shell/util.h"
+#include "ground/options.h"
+#include "ground/util.h"
 
 int rank_bit[16];
 int ranks_below[16];

@@ -1,9 +1,7 @@
 #include "eval/pst.h"
 
 #include "eval/terms.h"
-#include "shell/options.h"
-
-int16_t piece_square[12][64][2];
+#include "ground/options.h"
 
 namespace {
 

@@ -1,8 +1,5 @@
 // Piece-square tables, built from profiles and scaled by option weights.
 #pragma once
-#include <cstdint>
-
-// [kind index][sq64][0 opening, 1 endgame], White's point of view.
-extern int16_t piece_square[12][64][2];
+#include "board/piece_square.h"
 
 void pst_build();

@@ -9,9 +9,9 @@
 
 #include "board/legality.h"
 #include "board/move.h"
-#include "shell/platform.h"
-#include "shell/protocol.h"
-#include "shell/util.h"
+#include "ground/output.h"
+#include "ground/platform.h"
+#include "ground/util.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 
 #include <cstring>
 
+#include "ground/options.h"
+#include "ground/output.h"
+#include "ground/platform.h"
+#include "ground/util.h"
 #include "knowledge/probe_men.h"
-#include "shell/options.h"
-#include "shell/platform.h"
-#include "shell/protocol.h"
-#include "shell/util.h"
 
 namespace {
 

@@ -2,15 +2,15 @@
 
 #include "board/legality.h"
 #include "board/move.h"
-#include "eval/values.h"
+#include "board/values.h"
+#include "ground/options.h"
+#include "ground/output.h"
 #include "knowledge/book.h"
 #include "search/ordering.h"
 #include "search/records.h"
 #include "search/root.h"
 #include "search/threads.h"
 #include "search/trans.h"
-#include "shell/options.h"
-#include "shell/protocol.h"
 
 double go_received_wall = 0.0;
 double time_emergency = 0.0;

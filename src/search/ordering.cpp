@@ -7,7 +7,7 @@
 #include "board/exchange.h"
 #include "board/legality.h"
 #include "board/movegen.h"
-#include "eval/values.h"
+#include "board/values.h"
 #include "search/records.h"
 
 uint16_t killer_slots[MAX_THREADS][KILLER_HEIGHTS][2];

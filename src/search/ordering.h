@@ -8,7 +8,7 @@
 #include "board/attacks.h"
 #include "board/board.h"
 #include "board/move.h"
-#include "shell/util.h"
+#include "ground/util.h"
 
 constexpr int KILLER_HEIGHTS = 256;
 constexpr int HISTORY_SLOTS = 768;

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "board/move.h"
-#include "eval/values.h"
-#include "shell/options.h"
+#include "board/values.h"
+#include "ground/options.h"
 
 search_limits_record search_limits;
 search_control_record search_control;

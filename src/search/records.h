@@ -4,8 +4,8 @@
 #include <atomic>
 #include <cstdint>
 
-#include "shell/timer.h"
-#include "shell/util.h"
+#include "ground/timer.h"
+#include "ground/util.h"
 
 constexpr int ONE_PLY = 2;
 constexpr int NODE_PV = 0;
@@ -124,6 +124,11 @@ void best_lines_clear(bool all);
 void best_lines_sort();
 void pv_prepend(uint16_t* pv, int move, const uint16_t* child);
 bool pv_text(const uint16_t* pv, char* buffer, int size);
+
+// What reads waiting input during a search: the front end hands it over at start-up,
+// and the periodic poll calls it while poll_input is on. Without one, input waits.
+using search_input_reader = void (*)();
+void search_set_input_reader(search_input_reader reader);
 
 // The periodic poll and the reports.
 void search_poll();

@@ -2,17 +2,19 @@
 #include <cinttypes>
 
 #include "board/move.h"
-#include "eval/values.h"
+#include "board/values.h"
+#include "ground/options.h"
+#include "ground/output.h"
 #include "knowledge/bitbase.h"
 #include "knowledge/tablebase.h"
 #include "search/records.h"
 #include "search/trans.h"
-#include "shell/options.h"
-#include "shell/protocol.h"
 
 namespace {
 
 constexpr int VALUE_DROP = 50;
+
+search_input_reader input_reader = nullptr;
 
 int64_t tablebase_hits() { return egtb_hit_count() + egbb_hit_count(); }
 
@@ -81,10 +83,12 @@ bool line_sinks_past(const best_line& line, const best_line& next) {
 
 }  // namespace
 
+void search_set_input_reader(search_input_reader reader) { input_reader = reader; }
+
 void search_poll() {
   search_refresh_stats();
   search_send_periodic();
-  if (poll_input) poll_commands();
+  if (poll_input && input_reader != nullptr) input_reader();
   apply_limits();
 }
 

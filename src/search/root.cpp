@@ -1,15 +1,15 @@
 #include "search/root.h"
 
 #include "board/make_move.h"
+#include "board/values.h"
 #include "eval/evaluate.h"
-#include "eval/values.h"
+#include "ground/options.h"
 #include "knowledge/bitbase.h"
 #include "knowledge/tablebase.h"
 #include "search/interior.h"
 #include "search/ordering.h"
 #include "search/records.h"
 #include "search/trans.h"
-#include "shell/options.h"
 
 move_list root_list;
 board search_board;

@@ -7,10 +7,10 @@
 // handing work over (the active split point, the killers) is seen by the helper.
 #include "search/threads.h"
 
+#include "ground/options.h"
 #include "search/driver.h"
 #include "search/interior.h"
 #include "search/records.h"
-#include "shell/options.h"
 
 thread_record* const thread_records = new thread_record[MAX_THREADS]();
 std::atomic<int> thread_count{1};

@@ -14,9 +14,9 @@
 #include <mutex>
 
 #include "board/board.h"
+#include "ground/platform.h"
+#include "ground/util.h"
 #include "search/ordering.h"
-#include "shell/platform.h"
-#include "shell/util.h"
 
 // Thread states.
 constexpr int THREAD_TOLD_TO_SLEEP = 0;

@@ -6,11 +6,11 @@
 #include <cstring>
 
 #include "board/move.h"
-#include "eval/values.h"
-#include "shell/options.h"
-#include "shell/platform.h"
-#include "shell/protocol.h"
-#include "shell/util.h"
+#include "board/values.h"
+#include "ground/options.h"
+#include "ground/output.h"
+#include "ground/platform.h"
+#include "ground/util.h"
 
 // In memory an entry is two 64-bit words, each read and written whole. Every field is
 // kept XOR-ed with its value in the empty entry, so a block of zero bytes is a table of

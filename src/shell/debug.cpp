@@ -4,8 +4,8 @@
 
 #include "board/board.h"
 #include "eval/evaluate.h"
+#include "ground/util.h"
 #include "shell/protocol.h"
-#include "shell/util.h"
 #include "tools/bench.h"
 #include "tools/match.h"
 #include "tools/perft.h"

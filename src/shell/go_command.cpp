@@ -9,16 +9,16 @@
 #include "eval/evaluate.h"
 #include "eval/material.h"
 #include "eval/pawns.h"
+#include "ground/options.h"
+#include "ground/platform.h"
+#include "ground/util.h"
 #include "knowledge/bitbase.h"
 #include "knowledge/tablebase.h"
 #include "search/driver.h"
 #include "search/records.h"
 #include "search/threads.h"
 #include "search/trans.h"
-#include "shell/options.h"
-#include "shell/platform.h"
 #include "shell/protocol.h"
-#include "shell/util.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include "eval/material.h"
 #include "eval/pawns.h"
 #include "eval/pst.h"
+#include "ground/options.h"
+#include "ground/util.h"
 #include "knowledge/bitbase.h"
 #include "knowledge/tablebase.h"
 #include "search/trans.h"
-#include "shell/options.h"
 #include "shell/protocol.h"
-#include "shell/util.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Reading commands while a search runs.
+#include "ground/platform.h"
 #include "search/records.h"
-#include "shell/platform.h"
 #include "shell/protocol.h"
 
 void poll_commands() {

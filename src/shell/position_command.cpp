@@ -6,7 +6,7 @@
 #include "board/legality.h"
 #include "board/make_move.h"
 #include "board/move.h"
-#include "shell/options.h"
+#include "ground/options.h"
 #include "shell/protocol.h"
 
 namespace {

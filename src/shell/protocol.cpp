@@ -10,15 +10,15 @@
 #include "eval/material.h"
 #include "eval/pawns.h"
 #include "eval/pst.h"
+#include "ground/options.h"
+#include "ground/platform.h"
+#include "ground/util.h"
 #include "knowledge/bitbase.h"
 #include "knowledge/book.h"
 #include "knowledge/tablebase.h"
 #include "search/records.h"
 #include "search/threads.h"
 #include "search/trans.h"
-#include "shell/options.h"
-#include "shell/platform.h"
-#include "shell/util.h"
 
 bool engine_initialised = false;
 bool search_running = false;

@@ -1,16 +1,12 @@
-// The UCI front end: start-up, the command loop and its handlers, output.
+// The UCI front end: start-up, the command loop and its handlers.
 #pragma once
+#include "ground/output.h"
 
 extern bool engine_initialised;
 extern bool search_running;
 extern bool hold_bestmove;
 extern bool bestmove_owed;
 
-constexpr int OUTPUT_LINE_SIZE = 4096;
-constexpr int MOVE_TEXT_SIZE = 256;
-
-// The name of the protocol log, written in the current directory when Log is on.
-constexpr const char* LOG_FILE_NAME = "quorvel.log";
 // Who made the engine: shown in the banner, "id author" and UCI_EngineAbout.
 constexpr const char* ENGINE_CREDIT = "the Quorvel developers";
 
@@ -23,13 +19,6 @@ void engine_tables_init();
 void handle_command(const char* text);
 void poll_commands();
 void engine_init_once();
-void send_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// Appends one line ("< text" for input, "> text" for output) to the log when Log is on.
-void log_line(char direction, const char* text);
-const char* version_text();
-// The version text built from a version constant and a compiler date ("Mmm dd yyyy"):
-// the constant itself, or the date as "dd/mm/yy" when the constant is empty.
-void version_format(const char* version, const char* build_date, char* buffer, int size);
 
 // Command handlers; each takes the whole line, which it may cut up.
 void parse_go(char* line);

@@ -5,15 +5,17 @@
 #include "board/keys.h"
 #include "board/make_move.h"
 #include "board/squares.h"
+#include "board/values.h"
 #include "eval/pawns.h"
-#include "eval/values.h"
-#include "knowledge/book.h"
+#include "ground/options.h"
+#include "ground/util.h"
 #include "knowledge/bitbase.h"
+#include "knowledge/book.h"
 #include "knowledge/tablebase.h"
+#include "search/records.h"
 #include "search/trans.h"
-#include "shell/options.h"
 #include "shell/protocol.h"
-#include "shell/util.h"
+#include "tools/match.h"
 
 void engine_tables_init() {
   options_init();
@@ -31,6 +33,10 @@ void engine_tables_init() {
   castle_keys_init();
   trans_setup();
   book_reset();
+  // The search reads "stop", "ponderhit", "isready" and "quit" through the command loop.
+  search_set_input_reader(poll_commands);
+  // The match sets up its openings with "position" lines.
+  match_set_command_runner(handle_command);
 }
 
 void engine_startup() {

@@ -7,22 +7,20 @@
 #include "board/move.h"
 #include "eval/material.h"
 #include "eval/pawns.h"
+#include "ground/options.h"
+#include "ground/output.h"
+#include "ground/platform.h"
 #include "knowledge/bitbase.h"
 #include "knowledge/tablebase.h"
 #include "search/ordering.h"
 #include "search/root.h"
 #include "search/threads.h"
 #include "search/trans.h"
-#include "shell/options.h"
-#include "shell/platform.h"
-#include "shell/protocol.h"
 #include "tools/bench_positions.h"
 
 bench_result bench_results[BENCH_RESULT_COUNT];
 
 namespace {
-
-constexpr int COMMAND_LINE_DEPTH = 10;
 
 void bench_result_clear(bench_result& result) {
   result.line.move = NO_MOVE;
@@ -135,24 +133,4 @@ void bench_report() {
   send_line("Overall time %.2fs speed %.0f nps", time, speed / BENCH_POSITION_COUNT);
   // The regression signature: at one thread the same build prints the same total.
   send_line("Total nodes %" PRId64, bench_total_nodes());
-}
-
-int bench_command_line(const char* depth_text) {
-  int depth = depth_text != nullptr ? atoi(depth_text) : COMMAND_LINE_DEPTH;
-  option_assign("Hash", "16");
-  option_assign("Threads", "1");
-  engine_init_once();
-  search_reset();
-  board_from_fen(protocol_board, START_FEN);
-  threads_init();
-  bench_run(depth);
-  int64_t nodes = bench_total_nodes();
-  double seconds = bench_total_seconds();
-  send_line("%" PRId64 " nodes %.0f nps", nodes,
-            seconds > 0.0 ? static_cast<double>(nodes) / seconds : 0.0);
-  trans_release();
-  egtb_unload();
-  egbb_unload();
-  threads_quit();
-  return 0;
 }

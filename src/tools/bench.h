@@ -39,6 +39,3 @@ double bench_total_seconds();
 // Pawn and material tables, search records, transposition table and the probe
 // counters of the endgame libraries: nothing of one search reaches the next.
 void test_state_reset();
-// `quorvel bench [depth]`: the benchmark on a fresh engine (Hash 16, one thread), a
-// last line "N nodes M nps", and the engine's resources released. Returns the exit status.
-int bench_command_line(const char* depth_text);

@@ -7,11 +7,11 @@
 #include "board/move.h"
 #include "eval/evaluate.h"
 #include "eval/recognisers.h"
+#include "ground/options.h"
+#include "ground/output.h"
+#include "ground/util.h"
 #include "search/driver.h"
 #include "search/records.h"
-#include "shell/options.h"
-#include "shell/protocol.h"
-#include "shell/util.h"
 #include "tools/bench.h"
 
 int match_depth = 0;
@@ -23,6 +23,8 @@ int match_draws = 0;
 int match_games = 0;
 
 namespace {
+
+match_command_runner command_runner = nullptr;
 
 struct match_value {
   const char* name;  // null in the row that ends the table
@@ -62,6 +64,8 @@ void match_send_differences() {
     send_line("EngineTest    [var = %s val = %s]", tests[i].name, tests[i].value);
   }
 }
+
+void match_set_command_runner(match_command_runner run) { command_runner = run; }
 
 void match_run(int depth, int nodes, int time, int increment) {
   search_set_output(false);
@@ -103,7 +107,7 @@ void match_play_game(const char* command, const board& start, int game) {
   game_info info;
   match_clocks_init(info);
   board_clone(protocol_board, start);
-  handle_command(command);
+  if (command_runner != nullptr) command_runner(command);
   game_outcome outcome;
   while (!match_game_over(info, set, outcome)) {
     printf("Game %d of %d move %d \r", match_games + 1, MATCH_GAME_COUNT,

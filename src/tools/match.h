@@ -10,6 +10,11 @@ constexpr int MATCH_COMMAND_SIZE = 32768;
 // Moves to go that a timed match search plans for.
 constexpr int MATCH_MOVES_TO_GO = 30;
 
+// Runs one command line as the command loop would; the front end hands it over at
+// start-up, and each game sets up its opening with a "position" line through it.
+using match_command_runner = void (*)(const char* line);
+void match_set_command_runner(match_command_runner run);
+
 // Move texts in coordinate notation, played from the start position.
 extern const char* const match_openings[MATCH_OPENING_COUNT];
 

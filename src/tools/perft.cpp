@@ -5,8 +5,8 @@
 #include "board/legality.h"
 #include "board/make_move.h"
 #include "board/move.h"
+#include "ground/output.h"
 #include "search/records.h"
-#include "shell/protocol.h"
 
 void perft_count(board& b, int depth) {
   search_stats.counters[0].nodes++;

@@ -5,9 +5,9 @@
 #include "board/keys.h"
 #include "board/make_move.h"
 #include "board/squares.h"
+#include "board/values.h"
 #include "eval/pst.h"
-#include "eval/values.h"
-#include "shell/options.h"
+#include "ground/options.h"
 #include "shell/protocol.h"
 
 inline void test_tables_init() {

@@ -21,8 +21,8 @@
 #include "board/make_move.h"
 #include "board/move.h"
 #include "e2e/engine_process.h"
-#include "eval/values.h"
-#include "shell/options.h"
+#include "board/values.h"
+#include "ground/options.h"
 #include "shell/protocol.h"
 
 namespace {

@@ -9,12 +9,12 @@
 #include "board/keys.h"
 #include "board/make_move.h"
 #include "board/squares.h"
+#include "board/values.h"
 #include "eval/evaluate.h"
 #include "eval/material.h"
 #include "eval/pawns.h"
 #include "eval/pst.h"
-#include "eval/values.h"
-#include "shell/options.h"
+#include "ground/options.h"
 #include "shell/protocol.h"
 
 namespace {

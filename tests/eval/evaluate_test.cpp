@@ -18,7 +18,7 @@
 #include "eval/recognisers.h"
 #include "eval/trace.h"
 #include "eval_fixture.h"
-#include "shell/options.h"
+#include "ground/options.h"
 #include "shell/protocol.h"
 #include "tools/bench_positions.h"
 

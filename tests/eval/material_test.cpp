@@ -4,7 +4,7 @@
 
 #include "eval/material.h"
 #include "eval_fixture.h"
-#include "shell/options.h"
+#include "ground/options.h"
 
 namespace {
 

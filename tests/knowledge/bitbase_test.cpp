@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "fakes/fake_libraries.h"
+#include "ground/options.h"
+#include "ground/platform.h"
 #include "knowledge/men_board.h"
-#include "shell/options.h"
-#include "shell/platform.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "board/make_move.h"
 #include "board/move.h"
 #include "board/squares.h"
-#include "eval/values.h"
-#include "shell/options.h"
+#include "board/values.h"
+#include "ground/options.h"
 #include "shell/protocol.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "fakes/fake_libraries.h"
+#include "ground/options.h"
+#include "ground/platform.h"
 #include "knowledge/men_board.h"
-#include "shell/options.h"
-#include "shell/platform.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 
 #include "board/board.h"
 #include "e2e/engine_process.h"
+#include "ground/options.h"
+#include "ground/platform.h"
 #include "knowledge/probe_men.h"
 #include "knowledge/tablebase.h"
 #include "libraries/library_boards.h"
-#include "shell/options.h"
-#include "shell/platform.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "board/legality.h"
-#include "eval/values.h"
+#include "board/values.h"
 #include "search/interior.h"
 #include "search/records.h"
 #include "search/root.h"

@@ -1,8 +1,8 @@
 #include "search/interior.h"
 
 #include "board/move.h"
+#include "board/values.h"
 #include "eval/evaluate.h"
-#include "eval/values.h"
 #include "search/records.h"
 #include "search/trans.h"
 #include "search_fixture.h"

@@ -12,9 +12,9 @@
 #include "board/make_move.h"
 #include "board/movegen.h"
 #include "board/squares.h"
-#include "eval/values.h"
+#include "board/values.h"
+#include "ground/options.h"
 #include "search/records.h"
-#include "shell/options.h"
 #include "shell/protocol.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include "board/legality.h"
 #include "board/move.h"
+#include "board/values.h"
 #include "eval/evaluate.h"
-#include "eval/values.h"
 #include "search/interior.h"
 #include "search/records.h"
 #include "search/root.h"

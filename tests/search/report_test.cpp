@@ -5,9 +5,9 @@
 
 #include "board/move.h"
 #include "board/squares.h"
-#include "eval/values.h"
+#include "board/values.h"
+#include "ground/options.h"
 #include "search/records.h"
-#include "shell/options.h"
 
 namespace {
 

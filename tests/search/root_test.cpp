@@ -1,8 +1,8 @@
 #include "search/root.h"
 
-#include "eval/values.h"
-#include "search/records.h"
+#include "board/values.h"
 #include "search/interior.h"
+#include "search/records.h"
 #include "search_fixture.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "search/root.h"
 #include "search/trans.h"
 #include "search_fixture.h"
-#include "shell/platform.h"
+#include "ground/platform.h"
 #include "tools/bench_positions.h"
 
 namespace {

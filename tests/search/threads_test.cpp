@@ -5,13 +5,13 @@
 #include <string>
 
 #include "board/legality.h"
-#include "eval/values.h"
+#include "board/values.h"
 #include "search/interior.h"
 #include "search/records.h"
 #include "search/root.h"
 #include "search/trans.h"
 #include "search_fixture.h"
-#include "shell/options.h"
+#include "ground/options.h"
 #include "shell/protocol.h"
 #include "tools/bench_positions.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "board/move.h"
-#include "shell/options.h"
+#include "ground/options.h"
 
 namespace {
 

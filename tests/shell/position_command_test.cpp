@@ -9,7 +9,7 @@
 #include "board/make_move.h"
 #include "board/move.h"
 #include "board/test_tables.h"
-#include "shell/options.h"
+#include "ground/options.h"
 #include "shell/position_command.h"
 
 namespace {

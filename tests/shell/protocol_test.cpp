@@ -7,9 +7,9 @@
 
 #include "board/board.h"
 #include "board/move.h"
+#include "ground/options.h"
 #include "search/records.h"
 #include "search/trans.h"
-#include "shell/options.h"
 
 namespace {
 

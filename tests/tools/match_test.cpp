@@ -8,8 +8,8 @@
 
 #include "board/board.h"
 #include "board/legality.h"
+#include "ground/options.h"
 #include "search/records.h"
-#include "shell/options.h"
 #include "shell/protocol.h"
 #include "tools/tools_fixture.h"
 

@@ -2,8 +2,8 @@
 
 #include "board/board.h"
 #include "board/test_tables.h"
+#include "ground/options.h"
 #include "search/records.h"
-#include "shell/options.h"
 #include "shell/protocol.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/util.h"
+#include "ground/util.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // POSIX implementation of the platform layer.
-#include "shell/platform.h"
+#include "ground/platform.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -20,7 +20,7 @@
 #include <system_error>
 #include <thread>
 
-#include "shell/util.h"
+#include "ground/util.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "shell/timer.h"
+#include "ground/timer.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
 
-#include "shell/platform.h"
+#include "ground/platform.h"
 
 namespace {
 

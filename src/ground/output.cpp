@@ -4,8 +4,8 @@
 #include <cstring>
 #include <mutex>
 
-#include "shell/options.h"
-#include "shell/protocol.h"
+#include "ground/options.h"
+#include "ground/output.h"
 
 namespace {
 

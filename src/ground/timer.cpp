@@ -1,6 +1,6 @@
-#include "shell/timer.h"
+#include "ground/timer.h"
 
-#include "shell/platform.h"
+#include "ground/platform.h"
 
 void timer_reset(timer_state& timer) { timer = timer_state{0.0, 0.0, 0.0, 0.0, false}; }
 

@@ -1,4 +1,4 @@
-#include "shell/platform.h"
+#include "ground/platform.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

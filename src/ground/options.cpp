@@ -1,10 +1,10 @@
-#include "shell/options.h"
+#include "ground/options.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "shell/protocol.h"
-#include "shell/util.h"
+#include "ground/output.h"
+#include "ground/util.h"
 
 namespace {
 

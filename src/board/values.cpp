@@ -1,4 +1,4 @@
-#include "eval/values.h"
+#include "board/values.h"
 
 #include "board/squares.h"
 
