@@ -69,8 +69,6 @@ void board_clone(board& destination, const board& source);
 // a-h for Black) and K/Q mean the outermost rook on that side of the king.
 void board_from_fen(board& b, const char* text, bool chess960 = false);
 void board_init_list(board& b);
-// The castle rights bit of a colour's king side (its queen side is the next bit up).
-constexpr int castle_right_bit(int colour, bool king_side) { return 1 << (2 * colour + (king_side ? 0 : 1)); }
 bool board_side_in_check(const board& b);
 bool board_opponent_safe(const board& b);
 int board_opening_sum(const board& b);

@@ -127,6 +127,33 @@ TEST_F(chess960_e2e, OnlyMoveIsACastleWithTheKingOnItsDestination) {
   EXPECT_EQ(engine_wait_exit(first), 0);
 }
 
+// "debug perft" counts the tree of a Chess960 position: the counts of the data file.
+TEST_F(chess960_e2e, DebugPerftCountsAChess960Tree) {
+  start(first, true);
+  send(first, "position fen 2r1kr2/8/8/8/8/8/8/2R1KR2 w CFcf - 0 1");
+  const size_t from = first.next_line;
+  send(first, "debug perft 3");
+  send(first, "isready");
+  ASSERT_TRUE(engine_wait_for(first, "readyok"));
+  // Each depth reports the nodes of all trees so far, roots included: the leaves at
+  // depth d are what the tree of depth d adds to the tree of depth d - 1.
+  std::vector<long long> totals = {0};
+  for (const std::string& line : engine_lines_since(first, from)) {
+    std::vector<std::string> words = words_of(line);
+    if (words.size() >= 7 && words[0] == "info" && words[1] == "depth" && words[5] == "nodes") {
+      totals.push_back(std::stoll(words[6]));
+    }
+  }
+  ASSERT_EQ(totals.size(), 4u);
+  long long previous_tree = 1;
+  const long long leaves[3] = {22, 403, 8802};
+  for (int d = 1; d <= 3; d++) {
+    const long long tree = totals[d] - totals[d - 1];
+    EXPECT_EQ(tree - previous_tree, leaves[d - 1]) << "depth " << d;
+    previous_tree = tree;
+  }
+}
+
 // The book holds standard chess: with the option on it is not asked, even in the
 // standard start position, whose key it knows.
 TEST_F(chess960_e2e, BookIsLeftAloneUnderChess960) {
