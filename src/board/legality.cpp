@@ -61,10 +61,20 @@ bool quiet_pseudo_ok(int move, board& b) {
 
 namespace {
 
-// En passant takes a man beside its destination, and Chess960 castling can take its
-// rook off the line of an attack on the king's destination: both are tried on the board.
-inline bool legal_by_playing(int move, const board& b) {
-  return move_is_en_passant(move) || (move_is_castle(move) && b.chess960);
+// Chess960 castling can take its rook off the line of an attack on the king's
+// destination: it is tried on the board. Rare, so kept out of the callers' loops.
+[[gnu::noinline]] bool castle_960_legal(int move, board& b) {
+  const int me = b.side_to_move;
+  undo_state undo;
+  make_move(b, move, undo);
+  const bool safe = !square_attacked(b, b.piece_squares[me][0], me ^ 1);
+  unmake_move(b, move, undo);
+  return safe;
+}
+
+inline bool king_move_legal(int move, board& b, int me) {
+  if (move_is_castle(move) && b.chess960) return castle_960_legal(move, b);
+  return !square_attacked(b, move_to(move), me ^ 1);
 }
 
 // Most pieces are on no line with their king at all: that ends the test at once.
@@ -73,14 +83,14 @@ inline bool legal_ok(int move, board& b) {
   int from = move_from(move);
   int to = move_to(move);
   int king = b.piece_squares[me][0];
-  if (legal_by_playing(move, b)) {
+  if (move_is_en_passant(move)) {
     undo_state undo;
     make_move(b, move, undo);
     bool safe = !square_attacked(b, b.piece_squares[me][0], me ^ 1);
     unmake_move(b, move, undo);
     return safe;
   }
-  if (from == king) return !square_attacked(b, to, me ^ 1);
+  if (from == king) return king_move_legal(move, b, me);
   int line = delta_ray_step(king - from);
   if (line == 0 || !square_shields_king(b, from, me)) return true;
   return line == delta_ray_step(king - to);
@@ -106,10 +116,10 @@ void list_legal(move_list& list, board& b) {
     const int move = list.moves[i];
     const int from = move_from(move);
     bool legal;
-    if (legal_by_playing(move, b)) {
+    if (move_is_en_passant(move)) {
       legal = legal_ok(move, b);
     } else if (from == king) {
-      legal = !square_attacked(b, move_to(move), me ^ 1);
+      legal = king_move_legal(move, b, me);
     } else {
       legal = ((pinned >> move_from64(move)) & 1) == 0 ||
               delta_ray_step(king - from) == delta_ray_step(king - move_to(move));

@@ -30,6 +30,13 @@ struct undo_state {
 void board_remove_piece(board& b, int square, int piece, bool update);
 void board_put_piece(board& b, int square, int piece, int index, bool update);
 void board_shift_piece(board& b, int from, int to, int piece, bool update);
+// The king's and the rook's part of a castling move (its victim fields written as
+// empty), and taking them back: rare, so kept out of the inlined make and unmake.
+void castle_make(board& b, int move, undo_state& undo);
+void castle_unmake(board& b, int move, int colour);
+// The pawn's part of a promotion: the new piece goes into the list after every piece of
+// the mover whose code is equal or higher. Rare too.
+void promotion_make(board& b, int move, undo_state& undo);
 
 // Making and unmaking run at every node of every search, so they live here to be
 // inlined into their callers.
@@ -251,9 +258,13 @@ inline void make_move(board& b, int move, undo_state& undo) {
   b.last_move = move;
 
   int kind = move_kind(move);
+  // Castling takes nothing, though on a Chess960 board its destination is its rook's square.
+  if (kind == MOVE_CASTLE) {
+    castle_make(b, move, undo);
+    return;
+  }
   int victim_square = kind == MOVE_EN_PASSANT ? to ^ 16 : to;
-  // A Chess960 castling move names the castling rook's square: nothing is taken there.
-  int victim = kind == MOVE_CASTLE ? EMPTY : b.piece_at[victim_square];
+  int victim = b.piece_at[victim_square];
   // Written for every move, so that no reader of the record meets an unset field.
   undo.victim_square = victim_square;
   undo.victim_piece = victim;
@@ -265,19 +276,9 @@ inline void make_move(board& b, int move, undo_state& undo) {
     b.capture_square = to;
   }
   if (kind == MOVE_PROMOTION) {
-    undo.pawn_index = b.list_index[from];
-    make_detail::remove_piece(b, from, piece, true);
-    int promoted = move_promotion_piece(move);
-    const int* list = b.piece_squares[me];
-    int i = b.piece_count[me];
-    while (i > 0 && b.piece_at[list[i - 1]] < promoted) i--;
-    make_detail::put_piece(b, to, promoted, i, true);
-    b.capture_square = to;
-  } else if (kind != MOVE_CASTLE) {
-    make_detail::shift_piece(b, from, to, piece, true);
+    promotion_make(b, move, undo);
   } else {
-    const make_detail::castle_squares c = make_detail::castle_squares_of(b, move);
-    make_detail::castle_shift(b, me, c.king_from, c.king_to, c.rook_from, c.rook_to, true);
+    make_detail::shift_piece(b, from, to, piece, true);
   }
 }
 
@@ -320,8 +321,7 @@ inline void unmake_move(board& b, int move, const undo_state& undo) {
     make_detail::remove_piece(b, to, b.piece_at[to], false);
     make_detail::put_piece(b, from, pawn_of_colour[me], undo.pawn_index, false);
   } else if (kind == MOVE_CASTLE) {
-    const make_detail::castle_squares c = make_detail::castle_squares_of(b, move);
-    make_detail::castle_shift(b, me, c.king_to, c.king_from, c.rook_to, c.rook_from, false);
+    castle_unmake(b, move, me);
   } else {
     make_detail::shift_piece(b, to, from, b.piece_at[to], false);
   }
