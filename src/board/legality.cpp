@@ -100,14 +100,12 @@ inline bool legal_ok(int move, board& b) {
 
 bool move_legal_ok(int move, board& b) { return legal_ok(move, b); }
 
-void list_legal(move_list& list, board& b) {
-  attack_state attack;
-  if (attack_state_fill(attack, b) > 0) {
-    list_legal_evasions(list, b, attack);
-    return;
-  }
-  list_pseudo(list, b);
-  // As list_keep_if with move_legal_ok, with the pinned men found once for all moves.
+namespace {
+
+// As list_keep_if with move_legal_ok, with the pinned men found once for all moves.
+// Chess960 boards have a loop of their own, so that the standard one stays as it was.
+template <bool CHESS960>
+void keep_legal(move_list& list, board& b) {
   const int me = b.side_to_move;
   const int king = b.piece_squares[me][0];
   const uint64_t pinned = king_shield_mask(b, me);
@@ -119,7 +117,11 @@ void list_legal(move_list& list, board& b) {
     if (move_is_en_passant(move)) {
       legal = legal_ok(move, b);
     } else if (from == king) {
-      legal = king_move_legal(move, b, me);
+      if constexpr (CHESS960) {
+        legal = king_move_legal(move, b, me);
+      } else {
+        legal = !square_attacked(b, move_to(move), me ^ 1);
+      }
     } else {
       legal = ((pinned >> move_from64(move)) & 1) == 0 ||
               delta_ray_step(king - from) == delta_ray_step(king - move_to(move));
@@ -130,6 +132,22 @@ void list_legal(move_list& list, board& b) {
     kept++;
   }
   list.count = kept;
+}
+
+}  // namespace
+
+void list_legal(move_list& list, board& b) {
+  attack_state attack;
+  if (attack_state_fill(attack, b) > 0) {
+    list_legal_evasions(list, b, attack);
+    return;
+  }
+  list_pseudo(list, b);
+  if (b.chess960) {
+    keep_legal<true>(list, b);
+  } else {
+    keep_legal<false>(list, b);
+  }
 }
 
 bool board_is_checkmate(board& b) {
