@@ -6,6 +6,16 @@ JOBS ?= 2
 BUILD_PGO ?= 1
 # PORTABLE=1: code for any x86-64 processor instead of the building machine's.
 PORTABLE ?= 0
+# `make install` puts the engine in $(DESTDIR)$(PREFIX)/bin and its own files (the
+# endgame libraries, the default book) in $(DESTDIR)$(PREFIX)/lib/quorvel.
+PREFIX ?= /usr/local
+DESTDIR ?=
+# The opening book that Debian's gnuchess-book package ships, in the engine's format;
+# the engine's default book name, dovaze.bin, links to it beside the engine.
+BOOK_SOURCE ?= /usr/share/games/gnuchess/book.bin
+# EXE=<path>: `make` also puts the optimised engine at that path, with its libraries
+# beside it (how test farms build an engine).
+EXE ?=
 
 TRAIN = $(BUILD)-train
 PROFILE = $(abspath $(TRAIN))/profile
@@ -14,10 +24,17 @@ CONFIG = -DCMAKE_BUILD_TYPE=Release -DQUORVEL_NATIVE=OFF
 else
 CONFIG = -DCMAKE_BUILD_TYPE=Release -DQUORVEL_NATIVE=ON
 endif
+# CXX picks the compiler when it is given (on the command line or in the environment).
+ifneq ($(origin CXX),default)
+CONFIG += -DCMAKE_CXX_COMPILER=$(CXX)
+endif
 
-.PHONY: all build run test deps asan tsan stress bench clean
+.PHONY: all build run test deps asan tsan stress bench clean install uninstall
 
 all: build
+ifneq ($(EXE),)
+	@sh scripts/install.sh exe "$(BUILD)" "$(EXE)"
+endif
 
 deps:
 	@sh scripts/install-deps.sh
@@ -32,6 +49,7 @@ else
 	@cmake -S . -B $(BUILD) $(CONFIG) -DQUORVEL_PGO=OFF >/dev/null
 endif
 	@cmake --build $(BUILD) -j$(JOBS) >&2
+	@sh scripts/install.sh book "$(BUILD)" "$(BOOK_SOURCE)"
 
 run: build
 	@./$(BUILD)/quorvel
@@ -71,6 +89,17 @@ stress:
 	  status=$$?; sh scripts/sanitizer-check.sh build-asan/sanitizer || status=1; exit $$status
 	$(TSAN_ENV) build-tsan/tests/stress_driver $(STRESS_SECONDS); \
 	  status=$$?; sh scripts/sanitizer-check.sh build-tsan/sanitizer || status=1; exit $$status
+
+# INSTALL_BUILT=1 installs the engine already built in $(BUILD) without building it again.
+ifeq ($(INSTALL_BUILT),1)
+install:
+else
+install: build
+endif
+	@sh scripts/install.sh install "$(BUILD)" "$(DESTDIR)$(PREFIX)" "$(BOOK_SOURCE)"
+
+uninstall:
+	@sh scripts/install.sh uninstall "$(BUILD)" "$(DESTDIR)$(PREFIX)"
 
 clean:
 	rm -rf $(BUILD) $(TRAIN) build-asan build-tsan

@@ -189,17 +189,29 @@ std::string executable_directory() {
   return path;
 }
 
+// Where an installed engine keeps its own files, relative to its executable's directory.
+constexpr const char* INSTALLED_FILES = "/../lib/quorvel/";
+
 }  // namespace
+
+std::string engine_file_find(const char* name) {
+  if (name == nullptr || name[0] == '\0' || name[0] == '/') return std::string();
+  std::string directory = executable_directory();
+  if (directory.empty()) return std::string();
+  for (const std::string& place : {directory + "/" + name, directory + INSTALLED_FILES + name}) {
+    if (access(place.c_str(), F_OK) == 0) return place;
+  }
+  return std::string();
+}
 
 void* library_load(const char* name) {
   if (name == nullptr) return nullptr;
   std::string file = library_file_name(name);
   // Never a path given by the caller: only a plain file name is looked up.
   if (file.find('/') != std::string::npos) return nullptr;
-  std::string directory = executable_directory();
-  if (!directory.empty()) {
-    std::string beside = directory + "/" + file;
-    if (void* handle = dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL)) return handle;
+  std::string own = engine_file_find(file.c_str());
+  if (!own.empty()) {
+    if (void* handle = dlopen(own.c_str(), RTLD_NOW | RTLD_LOCAL)) return handle;
   }
   // The system loader's search path; it never looks in the current directory.
   return dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);

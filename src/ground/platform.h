@@ -30,8 +30,15 @@ void table_memory_free(void* memory, size_t bytes);
 // Returns once the latest table is backed in full.
 void table_memory_wait();
 
+// The engine's own files (its libraries, its default opening book) lie beside the
+// executable in a build tree; an installed engine, <prefix>/bin/quorvel, keeps them in
+// <prefix>/lib/quorvel. Returns the path of the first of those two places where the
+// relative name exists, or an empty text.
+std::string engine_file_find(const char* name);
+
 // Loads a shared library by its engine name ("egtb.dll", "egbb.dll" map to the
-// platform's libegtb.so, libegbb.so), beside the executable first; null on failure.
+// platform's libegtb.so, libegbb.so), from the engine's own files first (beside the
+// executable, then its installed library folder); null on failure.
 void* library_load(const char* name);
 void* library_symbol(void* handle, const char* name);
 void library_free(void* handle);

@@ -26,9 +26,11 @@ struct egbb_bridge {
   char path[EGBB_PATH_SIZE];
   egbb_load_function load;
   egbb_probe_function probe;
+  egbb_position_function position;  // optional
+  int table_men;                    // largest table the position entry point covers
 };
 
-egbb_bridge egbb = {nullptr, false, false, DEFAULT_CACHE_SIZE, 0, {}, nullptr, nullptr};
+egbb_bridge egbb = {nullptr, false, false, DEFAULT_CACHE_SIZE, 0, {}, nullptr, nullptr, nullptr, 0};
 // Every search thread probes; a lost count under contention does no harm.
 std::atomic<int64_t> egbb_probes{0};
 std::atomic<int64_t> egbb_hits{0};
@@ -44,12 +46,56 @@ void egbb_forget_library() {
   egbb.men = 0;
   egbb.load = nullptr;
   egbb.probe = nullptr;
+  egbb.position = nullptr;
+  egbb.table_men = 0;
 }
 
 void egbb_load_bitbases() {
   egbb.load(egbb.path, egbb.cache_size, EGBB_LOAD_MODE);
   egbb.ready = true;
   egbb.men = BITBASE_MEN;
+  egbb.table_men = 0;
+  if (egbb.position != nullptr) {
+    int men = egbb.position(0, -1, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    egbb.table_men = men > 0 && men <= 32 ? men : 0;
+  }
+}
+
+// Every man of a board, kings included, as the position entry point takes them.
+int egbb_board_men(const board& b, int pieces[32], int squares[32]) {
+  int count = 0;
+  for (int colour = WHITE; colour <= BLACK; colour++) {
+    for (int list = 0; list < 2; list++) {
+      const int* men = list == 0 ? b.piece_squares[colour] : b.pawn_squares[colour];
+      int size = list == 0 ? 32 : 16;
+      for (int i = 0; i < size && men[i] != 0 && count < 32; i++) {
+        pieces[count] = egbb_piece_code(b.piece_at[men[i]], colour);
+        squares[count] = men_square64(men[i]);
+        count++;
+      }
+    }
+  }
+  return count;
+}
+
+int egbb_en_passant(const board& b) { return b.ep_target != 0 ? men_square64(b.ep_target) : -1; }
+
+// More men than the 5-men entry point takes: the whole-position entry point.
+int egbb_probe_position(const board& b) {
+  if (egbb.position == nullptr || b.total_men > egbb.table_men) return EGBB_NO_VALUE;
+  int pieces[32];
+  int squares[32];
+  int men = egbb_board_men(b, pieces, squares);
+  return egbb.position(b.side_to_move, egbb_en_passant(b), 0, men, pieces, squares, nullptr,
+                       nullptr, nullptr, nullptr);
+}
+
+// The library's code of an engine move: destination + 64 x origin + 4096 x promotion
+// piece (queen 2, rook 3, bishop 4, knight 5).
+int egbb_move_code(int move) {
+  int code = move_to64(move) | move_from64(move) << 6;
+  if (move_is_promotion(move)) code |= (5 - ((move >> 12) & 3)) << 12;
+  return code;
 }
 
 }  // namespace
@@ -68,6 +114,7 @@ void egbb_load_library() {
   }
   void* load = library_symbol(handle, "load_egbb_5men");
   void* probe = library_symbol(handle, "probe_egbb_5men");
+  void* position = library_symbol(handle, "probe_egbb_position");
   if (load == nullptr || probe == nullptr) {
     // The dash is byte 0x96 of the Windows-1252 code page.
     send_line("info string egbb: fehlende Symbole \x96 EGBB wird deaktiviert");
@@ -77,6 +124,7 @@ void egbb_load_library() {
   egbb.handle = handle;
   egbb.load = reinterpret_cast<egbb_load_function>(load);
   egbb.probe = reinterpret_cast<egbb_probe_function>(probe);
+  egbb.position = reinterpret_cast<egbb_position_function>(position);
   egbb.loaded = true;
   send_line("info string egbb library loaded");
 }
@@ -112,20 +160,24 @@ bool egbb_probe(const board& b, int& value) {
   int pieces[PROBE_MEN] = {};
   int squares[PROBE_MEN] = {};
   int count = 0;
-  for (int colour = WHITE; colour <= BLACK; colour++) {
+  bool beyond = false;
+  for (int colour = WHITE; colour <= BLACK && !beyond; colour++) {
     // Pieces besides the king first, then pawns.
-    for (int list = 0; list < 2; list++) {
+    for (int list = 0; list < 2 && !beyond; list++) {
       const int* men = list == 0 ? &b.piece_squares[colour][1] : b.pawn_squares[colour];
       int size = list == 0 ? 31 : 16;
       for (int i = 0; i < size && men[i] != 0; i++) {
-        if (count == PROBE_MEN) return false;  // beyond what the bitbases cover
+        if (count == PROBE_MEN) {
+          beyond = true;
+          break;
+        }
         pieces[count] = egbb_piece_code(b.piece_at[men[i]], colour);
         squares[count] = men_square64(men[i]);
         count++;
       }
     }
   }
-  int score = egbb.probe(b.side_to_move, men_square64(b.piece_squares[WHITE][0]),
+  int score = beyond ? egbb_probe_position(b) : egbb.probe(b.side_to_move, men_square64(b.piece_squares[WHITE][0]),
                          men_square64(b.piece_squares[BLACK][0]), pieces[0], squares[0],
                          pieces[1], squares[1], pieces[2], squares[2]);
   value = score;
@@ -147,6 +199,42 @@ int64_t egbb_probe_count() {
 }
 
 int egbb_men() { return egbb.men; }
+
+int egbb_table_men() { return egbb.ready ? egbb.table_men : 0; }
+
+bool egbb_probe_root(const board& b, const move_list& legal, egbb_root_answer& answer) {
+  if (!option_is_on("EGBB") || !egbb.loaded || !egbb.ready || egbb.position == nullptr) {
+    return false;
+  }
+  if (b.castle_rights != 0 || b.total_men > egbb.table_men || legal.count == 0) return false;
+  egbb_probes.fetch_add(1, std::memory_order_relaxed);
+  int pieces[32];
+  int squares[32];
+  int men = egbb_board_men(b, pieces, squares);
+  int count = 0;
+  int moves[MOVE_LIST_SIZE];
+  int results[MOVE_LIST_SIZE];
+  int distances[MOVE_LIST_SIZE];
+  int best = egbb.position(b.side_to_move, egbb_en_passant(b), b.fifty_clock, men, pieces,
+                           squares, &count, moves, results, distances);
+  // The library must have judged exactly the legal moves.
+  if (best == EGBB_NO_VALUE || count != legal.count) return false;
+  answer.result = best;
+  answer.distances = true;
+  for (int i = 0; i < legal.count; i++) {
+    int code = egbb_move_code(legal.moves[i]);
+    int found = -1;
+    for (int j = 0; j < count && found < 0; j++) {
+      if (moves[j] == code) found = j;
+    }
+    if (found < 0 || results[found] < -1 || results[found] > 1) return false;
+    answer.results[i] = results[found];
+    answer.distances_to_zero[i] = distances[found];
+    if (distances[found] < 0) answer.distances = false;
+  }
+  egbb_hits.fetch_add(1, std::memory_order_relaxed);
+  return true;
+}
 
 void egbb_unload() {
   if (!egbb.loaded) return;

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "board/legality.h"
 #include "board/move.h"
@@ -61,6 +62,12 @@ void book_open(const char* path) {
   // Only a regular file can be a book: a directory, a FIFO or a device is refused
   // like a missing file.
   FILE* file = file_open_regular(path);
+  // A relative name missing from the working directory may be one of the engine's own
+  // files: the default book lies beside the engine.
+  if (file == nullptr) {
+    std::string own = engine_file_find(path);
+    if (!own.empty()) file = file_open_regular(own.c_str());
+  }
   if (file == nullptr) {
     send_line("info string book '%s' not found", path);
     return;

@@ -9,6 +9,7 @@
 #include "search/ordering.h"
 #include "search/records.h"
 #include "search/root.h"
+#include "search/root_tables.h"
 #include "search/threads.h"
 #include "search/trans.h"
 
@@ -20,6 +21,8 @@ namespace {
 constexpr int MAX_ITERATIONS = 64;
 constexpr int SINGLE_REPLY_DEPTH = 4;
 constexpr int EASY_MOVE_MARGIN = 150;
+constexpr int MOVE_OVERHEAD_MIN = 0;
+constexpr int MOVE_OVERHEAD_MAX = 5000;
 
 bool book_answer() {
   // The book describes standard chess only.
@@ -85,10 +88,19 @@ void report_no_move(board& b) {
   }
 }
 
+// The fixed part of the clock's reserve, in seconds: what the interface, the pipes and
+// the operating system may take of each move's time.
+double move_overhead() {
+  int milliseconds = option_int("Move Overhead");
+  if (milliseconds < MOVE_OVERHEAD_MIN) milliseconds = MOVE_OVERHEAD_MIN;
+  if (milliseconds > MOVE_OVERHEAD_MAX) milliseconds = MOVE_OVERHEAD_MAX;
+  return milliseconds / 1000.0;
+}
+
 }  // namespace
 
 void time_allocate(double time, double increment, int moves_to_go) {
-  double reserve = time * 0.95 - 1.0;
+  double reserve = time * 0.95 - move_overhead();
   if (reserve < 0.0) reserve = 0.0;
   double total = reserve + increment * (moves_to_go - 1);
   double target = total / moves_to_go * (option_is_on("Ponder") ? 1.25 : 1.0);
@@ -127,6 +139,7 @@ void search_check_emergency() {
 }
 
 void search_run() {
+  root_tables_clear();
   if (book_answer()) return;
 
   move_list legal;
@@ -143,6 +156,7 @@ void search_run() {
   trans_new_search();
   picker_tables_init();
   root_prepare(root_list, search_board);
+  root_tables_filter(root_list, protocol_board);
   threads_start();
 
   search_control_record& control = search_control;

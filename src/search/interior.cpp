@@ -87,6 +87,16 @@ bool capture_ends_pieces(int move, const board& b) {
   return b.piece_count[WHITE] + b.piece_count[BLACK] == 3;
 }
 
+int bitbase_value(int result, int height, int static_eval) {
+  if (result == 0) return 0;
+  // A recognised mating ending already evaluates beyond the decisive score: adding
+  // it again would reach the mate range and read as a mate the search never found.
+  if (result > 0 && static_eval > SCORE_DECISIVE) return static_eval;
+  if (result < 0 && static_eval < -SCORE_DECISIVE) return static_eval;
+  return result > 0 ? SCORE_DECISIVE - 50 * height + static_eval
+                    : 50 * height + static_eval - SCORE_DECISIVE;
+}
+
 int refine_eval(int min_value, int max_value, int alpha, int beta, int height, int eval) {
   int lower = score_from_table(min_value, height);
   int upper = score_from_table(max_value, height);
@@ -268,9 +278,14 @@ int search_full(board& b, int alpha, int beta, int depth, int height, uint16_t* 
         !score_is_mate(beta)) {
       int result;
       if (egbb_probe(b, result)) {
-        if (result > 0) return 15000 - 50 * height + static_eval;
-        if (result < 0) return 50 * height + static_eval - 15000;
-        return 0;
+        // The tables know who wins, not in how many moves: a win's value is only a
+        // bound from below (the mate is worth more), a loss's one from above. Either
+        // settles the node only outside the window; inside it the search goes on,
+        // so that a mate it reports is one it found. A draw is exact.
+        const int value = bitbase_value(result, height, static_eval);
+        if (result == 0 || (result > 0 && value >= beta) || (result < 0 && value <= alpha)) {
+          return value;
+        }
       }
     }
   }

@@ -60,6 +60,9 @@ int search_full(board& b, int alpha, int beta, int depth, int height, uint16_t* 
                 int node_type, int thread, bool allow_null);
 // The child depth of a move: depth - 2, or depth when the move is extended.
 int move_new_depth(int depth, int move, board& b, bool single_reply, bool is_pv);
+// The value of a bitbase result (1 win, 0 draw, -1 loss for the side to move) at a
+// node: decisive, a nearer win higher, never a mate value (the evaluation is never one).
+int bitbase_value(int result, int height, int static_eval);
 int refine_eval(int min_value, int max_value, int alpha, int beta, int height, int eval);
 bool pawn_push_is_dangerous(int move, const board& b);
 bool capture_ends_pieces(int move, const board& b);

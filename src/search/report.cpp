@@ -7,7 +7,9 @@
 #include "ground/output.h"
 #include "knowledge/bitbase.h"
 #include "knowledge/tablebase.h"
+#include "search/interior.h"
 #include "search/records.h"
+#include "search/root_tables.h"
 #include "search/trans.h"
 
 namespace {
@@ -57,10 +59,11 @@ void send_best_line(int number, const best_line& line) {
   static const char* const BOUND_WORDS[4] = {"", " upperbound", " lowerbound", ""};
   char pv[PV_TEXT_SIZE];
   pv_text(line.pv, pv, sizeof pv);
-  int mate = score_to_mate_moves(line.value);
+  const int value = root_tables_shown(line.value, search_params.draw_value);
+  int mate = score_to_mate_moves(value);
   send_line("info multipv %d depth %d seldepth %d score %s %d%s time %.0f nodes %" PRId64 " pv %s",
             number, line.depth, search_max_seldepth(), mate != 0 ? "mate" : "cp",
-            mate != 0 ? mate : line.value, BOUND_WORDS[line.bound & 3], line.time * 1000.0,
+            mate != 0 ? mate : value, BOUND_WORDS[line.bound & 3], line.time * 1000.0,
             line.nodes, pv);
 }
 

@@ -9,6 +9,7 @@
 #include "search/interior.h"
 #include "search/ordering.h"
 #include "search/records.h"
+#include "search/root_tables.h"
 #include "search/trans.h"
 
 move_list root_list;
@@ -37,7 +38,10 @@ void read_search_options() {
   params.egbb_enabled = option_is_on("EGBB");
   // Depth 0 would divide by zero in the height limit; it counts as 1.
   params.egbb_depth = clamp(option_int("EGBB Depth"), 1, 20);
+  // Five men go to the bitbase entry point; more to the whole-position one, when the
+  // library has it and tables that large.
   params.egbb_men = egbb_men();
+  if (params.egbb_men > 0 && egbb_table_men() > params.egbb_men) params.egbb_men = egbb_table_men();
 }
 
 int root_static_eval(board& b) { return board_side_in_check(b) ? SCORE_NONE : evaluate(b, 0); }
@@ -151,6 +155,7 @@ int search_root(move_list& list, board& b, int alpha, int beta, int depth, int h
     }
     unmake_move(b, move, undo);
     if (search_stopped()) return best;
+    value = root_tables_value(move, value);
 
     const bool failed_low = value <= alpha;
     const bool failed_high = value >= beta;

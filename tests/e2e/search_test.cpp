@@ -501,6 +501,49 @@ TEST_F(search_e2e, BookMovesAnswerNormalSearchesButNeverInfiniteOnes) {
   for (const std::string& l : lines) EXPECT_FALSE(starts_with(l, "info string book hit")) << l;
 }
 
+// A relative book name missing from the working directory is looked up beside the
+// engine; one in the working directory comes first, and an absolute name is taken as is.
+TEST_F(search_e2e, ARelativeBookNameIsLookedUpBesideTheEngineAfterTheWorkingDirectory) {
+  const uint64_t start_key = 0x463b96181691fc9cULL;
+  const std::string engine_directory = directory + "/engine";
+  const std::string working = directory + "/work";
+  std::filesystem::create_directories(engine_directory);
+  std::filesystem::create_directories(working);
+  const std::string binary = engine_directory + "/quorvel";
+  std::filesystem::copy_file(QUORVEL_BINARY, binary);
+  book_write(engine_directory + "/dovaze.bin", {{start_key, 12 << 6 | 28}});  // e2e4
+  struct book_case {
+    const char* working_book;  // a book written in the working directory first, or none
+    const char* book_file;     // BookFile, or null for the default
+    const char* answer;        // the book line expected
+  };
+  const std::string absolute = "BookFile value " + working + "/dovaze.bin";
+  const book_case cases[] = {
+      {nullptr, nullptr, "info string book hit e2e4"},
+      {"d2d4", nullptr, "info string book hit d2d4"},
+      {nullptr, absolute.c_str(), nullptr},
+  };
+  for (const book_case& c : cases) {
+    std::filesystem::remove(working + "/dovaze.bin");
+    if (c.working_book != nullptr) book_write(working + "/dovaze.bin", {{start_key, 11 << 6 | 27}});
+    engine_process e;
+    ASSERT_TRUE(engine_start(e, working, binary));
+    if (c.book_file != nullptr) send(e, std::string("setoption name ") + c.book_file);
+    send(e, "isready");
+    std::string line;
+    ASSERT_TRUE(engine_wait_for(e, "info string book", &line));
+    if (c.answer == nullptr) {
+      EXPECT_EQ(line, "info string book '" + working + "/dovaze.bin' not found");
+    } else {
+      EXPECT_EQ(line, "info string book 'dovaze.bin' opened, entries=1");
+      std::vector<std::string> lines = search(e, "position startpos", "go wtime 60000 btime 60000");
+      EXPECT_NE(std::find(lines.begin(), lines.end(), c.answer), lines.end()) << c.answer;
+    }
+    send(e, "quit");
+    EXPECT_EQ(engine_wait_exit(e), 0);
+  }
+}
+
 TEST_F(search_e2e, MissingBookIsReportedAndTheEngineSearches) {
   // A directory or a FIFO named as the book is no book either: the engine neither
   // blocks on it nor dies reading it.

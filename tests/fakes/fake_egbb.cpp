@@ -1,5 +1,7 @@
-// A stand-in bitbase library. Built twice: whole, and without probe_egbb_5men
-// (FAKE_MISSING_SYMBOL) to stand for a library that lacks an entry point.
+// A stand-in bitbase library. Built three times: whole (the two entry points every
+// bitbase library has), without probe_egbb_5men (FAKE_MISSING_SYMBOL) to stand for a
+// library that lacks an entry point, and with the whole-position entry point as well
+// (FAKE_POSITION_ENTRY), claiming tables of seven men that call every position a draw.
 #include <cstring>
 
 #include "fakes/fake_libraries.h"
@@ -30,6 +32,17 @@ int probe_egbb_5men(int side, int white_king, int black_king, int piece1, int sq
                       piece2, square2,    piece3,     square3};
   memcpy(state.probe_arguments, arguments, sizeof arguments);
   return state.score;
+}
+#endif
+
+#ifdef FAKE_POSITION_ENTRY
+int probe_egbb_position(int, int, int, int men, const int*, const int*, int* move_count,
+                        int* moves, int*, int*) {
+  constexpr int TABLE_MEN = 7;
+  if (move_count != nullptr) *move_count = 0;
+  if (men == 0) return TABLE_MEN;
+  if (moves != nullptr) return 99999;  // no root answers
+  return men <= TABLE_MEN ? 0 : 99999;
 }
 #endif
 

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <tbprobe.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "board/board.h"
+#include "board/legality.h"
 #include "libraries/library_boards.h"
 #include "libraries/library_engine.h"
 
@@ -24,6 +27,52 @@ unsigned syzygy_result(const board& b) {
   }
   return tb_probe_wdl(colour[0], colour[1], kinds[5], kinds[4], kinds[3], kinds[2], kinds[1],
                       kinds[0], 0, 0, 0, position.side == WHITE);
+}
+
+// What the Syzygy library's root probe says of a position's moves, under the fifty-move
+// rule counted from the position's clock: the best result (1 win, 0 draw, -1 loss) and
+// the moves that achieve it, in coordinate text.
+struct root_verdict {
+  int best = -2;
+  std::vector<std::string> moves;
+};
+
+root_verdict syzygy_root_verdict(const board& b) {
+  library_position position = library_position_of(b);
+  uint64_t colour[2] = {0, 0};
+  uint64_t kinds[6] = {};
+  for (const library_man& man : position.men) {
+    colour[man.colour] |= uint64_t{1} << man.square;
+    kinds[man.kind_class] |= uint64_t{1} << man.square;
+  }
+  static unsigned results[TB_MAX_MOVES];
+  unsigned ep = position.ep_square > 0 ? static_cast<unsigned>(position.ep_square) : 0;
+  root_verdict verdict;
+  if (tb_probe_root(colour[0], colour[1], kinds[5], kinds[4], kinds[3], kinds[2], kinds[1],
+                    kinds[0], static_cast<unsigned>(b.fifty_clock), 0, ep, position.side == WHITE,
+                    results) == TB_RESULT_FAILED) {
+    return verdict;
+  }
+  static const char PROMOTIONS[5] = {0, 'q', 'r', 'b', 'n'};
+  for (int i = 0; results[i] != TB_RESULT_FAILED; i++) {
+    unsigned wdl = TB_GET_WDL(results[i]);
+    int result = wdl == TB_WIN ? 1 : wdl == TB_LOSS ? -1 : 0;
+    unsigned from = TB_GET_FROM(results[i]);
+    unsigned to = TB_GET_TO(results[i]);
+    char text[6] = {static_cast<char>('a' + from % 8), static_cast<char>('1' + from / 8),
+                    static_cast<char>('a' + to % 8), static_cast<char>('1' + to / 8),
+                    PROMOTIONS[TB_GET_PROMOTES(results[i])], 0};
+    if (result > verdict.best) verdict = {result, {}};
+    if (result == verdict.best) verdict.moves.push_back(text);
+  }
+  return verdict;
+}
+
+bool contains(const std::vector<std::string>& moves, const std::string& move) {
+  for (const std::string& m : moves) {
+    if (m == move) return true;
+  }
+  return false;
 }
 
 class egbb_engine : public ::testing::Test {
@@ -87,6 +136,170 @@ TEST_F(egbb_engine, ConvertsAWonEnding) {
   }
   // Black's pawn is gone by now, or Black is mated.
   EXPECT_EQ(b.pawn_count[BLACK], 0) << moves;
+}
+
+// Lines of the last search that begin with `prefix`.
+std::vector<std::string> lines_from(const engine_process& engine, size_t first,
+                                    const std::string& prefix) {
+  std::vector<std::string> found;
+  for (const std::string& line : engine_lines_since(engine, first)) {
+    if (line.rfind(prefix, 0) == 0) found.push_back(line);
+  }
+  return found;
+}
+
+// The root keeps only what holds the tables' best result: whatever the search has time
+// for, even one iteration or a clock that ends it at once, the answer holds it, and the
+// score says what the tables say. Distance tables lie beside the win/draw/loss tables
+// for every material here but KQRvKR, which is filtered by win/draw/loss alone.
+TEST_F(egbb_engine, RootAnswersOnlyMovesThatHoldTheTablesResult) {
+  struct root_case {
+    const char* fen;
+    const char* why;
+  };
+  const root_case cases[] = {
+      {"8/8/8/3k4/K7/5p2/8/2R5 w - - 0 1", "KRvKP: only Kb3 wins"},
+      {"8/K4k2/8/8/8/2r2N2/8/8 w - - 0 1", "KRvKN: only Nd4 holds"},
+      {"8/8/8/1k6/8/8/5B1r/K7 w - - 0 1", "KRvKB: only Bg3 holds"},
+      {"3q3R/8/2k5/8/4K3/8/7r/8 w - - 0 1", "KQRvKR: only Rxd8 holds"},
+      {"8/8/8/3k4/8/K4p2/8/5R2 w - - 98 1", "KRvKP two plies from the limit: only Rxf3 wins"},
+      {"8/8/8/8/2k5/8/8/K1R5 b - - 0 1", "KRvK lost: the longest resistance"},
+  };
+  const char* const goes[] = {"go depth 1", "go wtime 30 btime 30", "go depth 6"};
+  for (const root_case& c : cases) {
+    board b;
+    board_from_fen(b, c.fen);
+    root_verdict verdict = syzygy_root_verdict(b);
+    ASSERT_FALSE(verdict.moves.empty()) << c.why;
+    for (const char* go : goes) {
+      SCOPED_TRACE(std::string(c.why) + ", " + go);
+      ASSERT_TRUE(engine_send(engine, "ucinewgame"));
+      size_t first = engine.next_line;
+      library_search search = library_engine_go(engine, std::string("position fen ") + c.fen, go);
+      EXPECT_TRUE(contains(verdict.moves, search.best_move)) << search.best_move;
+      EXPECT_GT(search.tbhits, 0);
+      std::vector<std::string> probes = lines_from(engine, first, "info string egbb root");
+      ASSERT_EQ(probes.size(), 1u);
+      char kept[32];
+      snprintf(kept, sizeof kept, " %zu of ", verdict.moves.size());
+      EXPECT_NE(probes[0].find(kept), std::string::npos) << probes[0];
+      // The score: a draw is the draw value, a win or loss decisive either way.
+      if (verdict.best == 0) {
+        EXPECT_EQ(search.score, "cp 0");
+      } else {
+        int shown = std::stoi(search.score.substr(search.score.find(' ') + 1));
+        bool mate = search.score.rfind("mate", 0) == 0;
+        EXPECT_TRUE(verdict.best > 0 ? (mate ? shown > 0 : shown > 15000)
+                                     : (mate ? shown < 0 : shown < -15000))
+            << search.score;
+      }
+    }
+  }
+}
+
+// One winning move: however many lines are asked for, one is shown.
+TEST_F(egbb_engine, MultiPvShowsNoMoreLinesThanMovesKept) {
+  ASSERT_TRUE(engine_send(engine, "setoption name MultiPV value 4"));
+  size_t first = engine.next_line;
+  library_search search =
+      library_engine_go(engine, "position fen 8/8/8/3k4/K7/5p2/8/2R5 w - - 0 1", "go depth 4");
+  EXPECT_EQ(search.best_move, "a4b3");
+  std::vector<std::string> lines = lines_from(engine, first, "info multipv ");
+  ASSERT_FALSE(lines.empty());
+  for (const std::string& line : lines) EXPECT_EQ(line.rfind("info multipv 1 ", 0), 0u) << line;
+}
+
+// A castling right keeps the root away from the tables, which know nothing of castling.
+TEST_F(egbb_engine, RootWithACastlingRightIsNotProbed) {
+  const char* const fens[] = {"4k3/8/8/8/8/8/5r2/R3K2R w K - 0 1",
+                              "r3k3/8/8/8/8/8/8/4K3 b q - 0 1"};
+  for (const char* fen : fens) {
+    SCOPED_TRACE(fen);
+    size_t first = engine.next_line;
+    library_search search = library_engine_go(engine, std::string("position fen ") + fen, "go depth 3");
+    EXPECT_FALSE(search.best_move.empty());
+    EXPECT_TRUE(lines_from(engine, first, "info string egbb root").empty());
+  }
+}
+
+// The engine plays both sides from a few starts: the winner mates before the fifty-move
+// rule can draw, whatever the loser does; a drawn ending stays drawn for the side that
+// holds it.
+TEST_F(egbb_engine, SelfPlayConvertsWinsWithinTheFiftyMoveRuleAndHoldsDraws) {
+  struct game_case {
+    const char* fen;
+    bool won;  // for the side to move at the start; else drawn
+  };
+  const game_case games[] = {
+      {"8/8/8/4k3/8/8/8/R3K3 w - - 0 1", true},      // KRvK
+      {"8/8/3k4/8/8/8/8/1Q2K3 w - - 0 1", true},     // KQvK
+      {"8/8/8/3k4/K7/5p2/8/2R5 w - - 0 1", true},    // KRvKP
+      {"8/K4k2/8/8/8/2r2N2/8/8 w - - 0 1", false},   // KRvKN, the knight's side holds
+  };
+  constexpr int DRAWN_PLIES = 40;
+  for (const game_case& game : games) {
+    SCOPED_TRACE(game.fen);
+    board b;
+    board_from_fen(b, game.fen);
+    const int holder = b.side_to_move;
+    std::string moves;
+    bool mated = false;
+    for (int ply = 0; ply < 300; ply++) {
+      library_search search = library_engine_go(
+          engine, std::string("position fen ") + game.fen + (moves.empty() ? "" : " moves" + moves),
+          "go depth 5");
+      ASSERT_TRUE(library_play(b, search.best_move)) << search.best_move << " after" << moves;
+      moves += " " + search.best_move;
+      ASSERT_LT(b.fifty_clock, 100) << "fifty-move draw after" << moves;
+      move_list legal;
+      list_legal(legal, b);
+      if (legal.count == 0) {
+        mated = board_side_in_check(b);
+        break;
+      }
+      // The side that held the draw (or won) never stands worse than it did.
+      unsigned now = syzygy_result(b);
+      unsigned for_holder = b.side_to_move == holder ? now : TB_WIN + TB_LOSS - now;
+      if (game.won) {
+        ASSERT_EQ(for_holder, unsigned{TB_WIN}) << "after" << moves;
+      } else {
+        ASSERT_NE(for_holder, unsigned{TB_LOSS}) << "after" << moves;
+        if (ply + 1 == DRAWN_PLIES) break;
+      }
+    }
+    EXPECT_EQ(mated, game.won) << moves;
+  }
+}
+
+// A mate the search reports with the tables is one it found: as far as without them,
+// whether the root was probed (with or without distance tables) or not.
+TEST_F(egbb_engine, MatesReportTheSameDistanceWithTablesAsWithout) {
+  struct mate_case {
+    const char* fen;
+    const char* go;
+  };
+  const mate_case cases[] = {
+      // KRRvKR, win/draw/loss tables only: an early bitbase verdict once read as mate 4.
+      {"4k3/8/8/8/8/8/5r2/R3K2R w - - 0 1", "go depth 10"},
+      // The same with a castling right: no root probe, the search alone.
+      {"4k3/8/8/8/8/8/5r2/R3K2R w K - 0 1", "go depth 10"},
+      {"7k/8/5K2/8/8/8/8/R7 w - - 0 1", "go depth 8"},   // KRvK mate in 2
+      {"k7/8/1K6/8/8/8/8/7R w - - 0 1", "go depth 6"},   // mate in 1
+      {"7k/8/6K1/8/8/8/8/R7 b - - 0 1", "go depth 6"},   // mated in 1
+  };
+  ASSERT_TRUE(engine_send(engine, "setoption name EGBB Depth value 4"));
+  for (const mate_case& c : cases) {
+    SCOPED_TRACE(c.fen);
+    std::string scores[2];
+    for (int on = 0; on < 2; on++) {
+      ASSERT_TRUE(engine_send(engine, std::string("setoption name EGBB value ") +
+                                          (on ? "true" : "false")));
+      ASSERT_TRUE(engine_send(engine, "ucinewgame"));
+      scores[on] = library_engine_go(engine, std::string("position fen ") + c.fen, c.go).score;
+    }
+    EXPECT_EQ(scores[0].rfind("mate", 0), 0u) << scores[0];
+    EXPECT_EQ(scores[1], scores[0]);
+  }
 }
 
 // "quit" after the tables were probed ends the engine cleanly: it lets its libraries

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 #include <tbprobe.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "board/board.h"
+#include "board/legality.h"
+#include "board/make_move.h"
+#include "board/move.h"
 #include "e2e/engine_process.h"
 #include "ground/options.h"
 #include "ground/platform.h"
@@ -71,6 +75,103 @@ const char* const POSITIONS[] = {
 // en-passant square, answers as the Syzygy library does without one.
 const char* const EN_PASSANT = "8/8/8/8/3pP3/8/8/k1K5 b - e3 0 1";
 
+// A whole position as probe_egbb_position takes it.
+struct position_arguments {
+  int side;
+  int en_passant;
+  int fifty;
+  std::vector<int> pieces;
+  std::vector<int> squares;
+};
+
+position_arguments whole_position(const board& b) {
+  library_position position = library_position_of(b);
+  position_arguments arguments = {position.side, position.ep_square, b.fifty_clock, {}, {}};
+  for (const library_man& man : position.men) {
+    arguments.pieces.push_back(6 - man.kind_class + 6 * man.colour);
+    arguments.squares.push_back(man.square);
+  }
+  return arguments;
+}
+
+// One move as the root probe answers it.
+struct move_answer {
+  int move;  // destination + 64 x origin + 4096 x promotion piece
+  int result;
+  int distance;
+  bool operator==(const move_answer&) const = default;
+  bool operator<(const move_answer& other) const { return move < other.move; }
+};
+
+std::vector<move_answer> sorted(std::vector<move_answer> answers) {
+  std::sort(answers.begin(), answers.end());
+  return answers;
+}
+
+// The library's code of an engine move.
+int library_move(int move) {
+  int code = move_to64(move) | move_from64(move) << 6;
+  if (move_is_promotion(move)) code |= (5 - ((move >> 12) & 3)) << 12;
+  return code;
+}
+
+// Each legal move's win/draw/loss for the side to move, from the Syzygy library's probe
+// of the position the move leaves (a fresh clock).
+std::vector<move_answer> child_results(const board& root) {
+  std::vector<move_answer> answers;
+  move_list legal;
+  board b;
+  board_clone(b, root);
+  list_legal(legal, b);
+  for (int i = 0; i < legal.count; i++) {
+    undo_state undo;
+    make_move(b, legal.moves[i], undo);
+    library_position child = library_position_of(b);
+    uint64_t colour[2] = {0, 0};
+    uint64_t kinds[6] = {};
+    for (const library_man& man : child.men) {
+      colour[man.colour] |= uint64_t{1} << man.square;
+      kinds[man.kind_class] |= uint64_t{1} << man.square;
+    }
+    unsigned ep = child.ep_square > 0 ? static_cast<unsigned>(child.ep_square) : 0;
+    unsigned wdl = tb_probe_wdl(colour[0], colour[1], kinds[5], kinds[4], kinds[3], kinds[2],
+                                kinds[1], kinds[0], 0, 0, ep, child.side == WHITE);
+    int result = expected_answer(wdl);
+    if (board_is_checkmate(b)) result = -1;  // the tables hold no mated positions
+    answers.push_back({library_move(legal.moves[i]), result == EGBB_NO_VALUE ? result : -result, 0});
+    unmake_move(b, legal.moves[i], undo);
+  }
+  return answers;
+}
+
+// The Syzygy library's own root probe: every move's result under the fifty-move rule
+// and its distance to zeroing.
+std::vector<move_answer> syzygy_root(const position_arguments& a) {
+  uint64_t colour[2] = {0, 0};
+  uint64_t kinds[6] = {};
+  for (size_t i = 0; i < a.pieces.size(); i++) {
+    int colour_of = a.pieces[i] > 6 ? 1 : 0;
+    int kind_class = 6 - (a.pieces[i] - 6 * colour_of);  // pawn 0 ... king 5
+    colour[colour_of] |= uint64_t{1} << a.squares[i];
+    kinds[kind_class] |= uint64_t{1} << a.squares[i];
+  }
+  static unsigned results[TB_MAX_MOVES];
+  std::vector<move_answer> answers;
+  unsigned root = tb_probe_root(colour[0], colour[1], kinds[5], kinds[4], kinds[3], kinds[2],
+                                kinds[1], kinds[0], static_cast<unsigned>(a.fifty), 0,
+                                a.en_passant > 0 ? static_cast<unsigned>(a.en_passant) : 0,
+                                a.side == WHITE, results);
+  if (root == TB_RESULT_FAILED) return answers;
+  static const int PROMOTIONS[5] = {0, 2, 3, 4, 5};
+  for (int i = 0; results[i] != TB_RESULT_FAILED; i++) {
+    int move = static_cast<int>(TB_GET_TO(results[i]) | TB_GET_FROM(results[i]) << 6) |
+               PROMOTIONS[TB_GET_PROMOTES(results[i])] << 12;
+    answers.push_back({move, expected_answer(TB_GET_WDL(results[i])),
+                       static_cast<int>(TB_GET_DTZ(results[i]))});
+  }
+  return answers;
+}
+
 class egbb_library : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -84,6 +185,8 @@ class egbb_library : public ::testing::Test {
     ASSERT_NE(library, nullptr);
     load = reinterpret_cast<egbb_load_function>(library_symbol(library, "load_egbb_5men"));
     probe = reinterpret_cast<egbb_probe_function>(library_symbol(library, "probe_egbb_5men"));
+    position = reinterpret_cast<egbb_position_function>(
+        library_symbol(library, "probe_egbb_position"));
   }
   void TearDown() override {
     egbb_unload();
@@ -113,15 +216,34 @@ class egbb_library : public ::testing::Test {
     return arguments;
   }
 
+  // The root probe of the whole-position entry point: its answer and the moves.
+  int probe_root(const position_arguments& a, std::vector<move_answer>& answers) {
+    int count = -1;
+    int moves[256];
+    int results[256];
+    int distances[256];
+    int best = position(a.side, a.en_passant, a.fifty, static_cast<int>(a.pieces.size()),
+                        a.pieces.data(), a.squares.data(), &count, moves, results, distances);
+    answers.clear();
+    for (int i = 0; i < count; i++) answers.push_back({moves[i], results[i], distances[i]});
+    return best;
+  }
+  int probe_whole(const position_arguments& a) {
+    return position(a.side, a.en_passant, a.fifty, static_cast<int>(a.pieces.size()),
+                    a.pieces.data(), a.squares.data(), nullptr, nullptr, nullptr, nullptr);
+  }
+
   std::string load_output;
   void* library = nullptr;
   egbb_load_function load = nullptr;
   egbb_probe_function probe = nullptr;
+  egbb_position_function position = nullptr;
 };
 
 TEST_F(egbb_library, BothEntryPointsArePresentAndTheEngineLoadsIt) {
   EXPECT_NE(load, nullptr);
   EXPECT_NE(probe, nullptr);
+  EXPECT_NE(position, nullptr);
   EXPECT_EQ(load_output, "info string egbb library loaded\n");
 }
 
@@ -153,8 +275,9 @@ TEST_F(egbb_library, AnswersAgreeWithTheSyzygyLibrary) {
 
 TEST_F(egbb_library, MaterialWithoutATableHasNoValue) {
   ASSERT_EQ(load_from(SYZYGY_TABLES), 1);
-  // No KRRvKR file among the project's tables; six men are beyond any.
-  EXPECT_EQ(probe_board("4k2r/8/8/8/8/8/8/RR2K3 b - - 0 1"), EGBB_NO_VALUE);
+  // No KRBvKQ file among the project's tables (and no capture to settle it); six men
+  // are beyond any.
+  EXPECT_EQ(probe_board("4k2q/8/8/8/8/8/R7/2B1K3 b - - 0 1"), EGBB_NO_VALUE);
   // Not positions: two men on a square, a pawn on the last rank, a third king.
   EXPECT_EQ(probe(WHITE, 4, 60, 3, 4, 0, 0, 0, 0), EGBB_NO_VALUE);
   EXPECT_EQ(probe(WHITE, 4, 60, 6, 63, 0, 0, 0, 0), EGBB_NO_VALUE);
@@ -208,6 +331,175 @@ TEST_F(egbb_library, ConcurrentProbesAgreeWithSerialOnes) {
       ASSERT_EQ(answers[t][k], serial[(i + t * 5) % count]) << "thread " << t << " probe " << k;
     }
   }
+}
+
+// Materials with distance-to-zero tables among the project's: both colours to move, a
+// pawn to promote, en passant, a clock near the fifty-move limit.
+const char* const ROOT_POSITIONS[] = {
+    "8/8/8/3k4/K7/5p2/8/2R5 w - - 0 1",        // KRvKP, only Kb3 wins
+    "8/8/8/3k4/K7/5p2/8/2R5 b - - 0 1",
+    "8/K4k2/8/8/8/2r2N2/8/8 w - - 0 1",        // KRvKN, Black the stronger
+    "8/8/8/1k6/8/8/5B1r/K7 b - - 0 1",         // KRvKB
+    "8/2P5/8/8/8/4k3/8/K7 w - - 0 1",          // KPvK, promotions
+    "8/8/8/8/3pP3/8/8/k1K5 b - e3 0 1",        // KPvKP, d4xe3 en passant
+    "8/8/8/8/2Pp4/8/8/K1k5 b - c3 0 1",        // the same to the other side
+    "8/8/8/3k4/8/K4p2/8/5R2 w - - 98 1",       // KRvKP two plies from the limit
+    "4k3/8/8/8/8/8/8/R3K3 b - - 0 1",          // KRvK, Black to move
+};
+
+TEST_F(egbb_library, RootProbeAnswersEveryMoveAsTheSyzygyLibraryDoes) {
+  ASSERT_TRUE(tb_init(SYZYGY_TABLES.c_str()));
+  ASSERT_EQ(load_from(SYZYGY_TABLES), 1);
+  for (const char* fen : ROOT_POSITIONS) {
+    SCOPED_TRACE(fen);
+    board b;
+    board_from_fen(b, fen);
+    position_arguments arguments = whole_position(b);
+    std::vector<move_answer> expected = syzygy_root(arguments);
+    ASSERT_FALSE(expected.empty());
+    std::vector<move_answer> answers;
+    int best = probe_root(arguments, answers);
+    EXPECT_EQ(sorted(answers), sorted(expected));
+    int best_expected = -1;
+    for (const move_answer& answer : expected) best_expected = std::max(best_expected, answer.result);
+    EXPECT_EQ(best, best_expected);
+
+    // The same moves as the engine's legal moves, and with a fresh clock the result of
+    // each is the one the tables give the position it leaves.
+    std::vector<move_answer> children = child_results(b);
+    ASSERT_EQ(answers.size(), children.size());
+    if (b.fifty_clock == 0) {
+      for (move_answer& answer : answers) answer.distance = 0;
+      EXPECT_EQ(sorted(answers), sorted(children));
+    }
+    // Without the move arrays: the position's own result, its en-passant square counted.
+    EXPECT_EQ(probe_whole(arguments), best_expected);
+  }
+}
+
+TEST_F(egbb_library, RootProbeCountsTheClockFromThePositionGiven) {
+  ASSERT_EQ(load_from(SYZYGY_TABLES), 1);
+  // KRvKP: four moves win with a fresh clock; two plies from the limit only Rxf3 does.
+  const char* fresh = "8/8/8/3k4/8/K4p2/8/5R2 w - - 0 1";
+  const char* late = "8/8/8/3k4/8/K4p2/8/5R2 w - - 98 1";
+  std::vector<move_answer> answers;
+  auto winners = [&](const char* fen) {
+    board b;
+    board_from_fen(b, fen);
+    EXPECT_EQ(probe_root(whole_position(b), answers), 1);
+    std::vector<int> moves;
+    for (const move_answer& answer : answers) {
+      if (answer.result == 1) moves.push_back(answer.move);
+    }
+    return moves;
+  };
+  EXPECT_EQ(winners(fresh).size(), 4u);
+  const int capture = 21 | 5 << 6;  // f1f3
+  EXPECT_EQ(winners(late), std::vector<int>{capture});
+  for (const move_answer& answer : answers) {
+    if (answer.move == capture) {
+      EXPECT_EQ(answer.distance, 1);
+    }
+  }
+}
+
+TEST_F(egbb_library, WithoutDistanceTablesTheRootProbeFallsBackToWinDrawLoss) {
+  ASSERT_TRUE(tb_init(SYZYGY_TABLES.c_str()));
+  ASSERT_EQ(load_from(SYZYGY_TABLES), 1);
+  // No .rtbz for these materials among the project's tables.
+  const char* const fens[] = {
+      "4k3/8/8/8/8/8/5r2/R3K2R w - - 0 1",     // KRRvKR
+      "4k3/8/8/8/8/8/5r2/R3K2R b - - 0 1",
+      "3r4/2K5/8/8/8/5k2/1Q6/3R4 b - - 0 1",   // KQRvKR
+  };
+  for (const char* fen : fens) {
+    SCOPED_TRACE(fen);
+    board b;
+    board_from_fen(b, fen);
+    std::vector<move_answer> answers;
+    int best = probe_root(whole_position(b), answers);
+    std::vector<move_answer> children = child_results(b);
+    int best_expected = -1;
+    for (const move_answer& child : children) best_expected = std::max(best_expected, child.result);
+    EXPECT_EQ(best, best_expected);
+    for (move_answer& answer : answers) {
+      EXPECT_EQ(answer.distance, -1);
+      answer.distance = 0;
+    }
+    EXPECT_EQ(sorted(answers), sorted(children));
+  }
+}
+
+TEST_F(egbb_library, WholePositionEntryPointRefusesWhatIsNoCoveredPosition) {
+  const int pieces[3] = {1, 7, 3};
+  const int squares[3] = {4, 60, 0};
+  int count = -1;
+  int moves[256], results[256], distances[256];
+  ASSERT_EQ(load_from(SYZYGY_TABLES), 1);
+  // The number of men of the largest table.
+  EXPECT_EQ(position(0, -1, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 5);
+  EXPECT_EQ(position(0, -1, 0, 3, pieces, squares, &count, moves, results, distances), 1);
+  EXPECT_EQ(count, 10 + 5);  // the rook's and the king's moves (castling is never asked)
+  struct bad_case {
+    const char* what;
+    int side;
+    std::vector<int> pieces;
+    std::vector<int> squares;
+  };
+  const bad_case cases[] = {
+      {"no black king", 0, {1, 3}, {4, 0}},
+      {"two white kings", 0, {1, 1, 7}, {4, 5, 60}},
+      {"two men on a square", 0, {1, 7, 3}, {4, 60, 4}},
+      {"a pawn on the last rank", 0, {1, 7, 6}, {4, 60, 63}},
+      {"no such piece", 0, {1, 7, 13}, {4, 60, 0}},
+      {"no such side", 2, {1, 7, 3}, {4, 60, 0}},
+      {"no such square", 0, {1, 7, 3}, {4, 60, 64}},
+      {"six men", 0, {1, 7, 3, 3, 9, 9}, {4, 60, 0, 7, 56, 63}},
+      {"Black mated", 1, {1, 7, 3}, {46, 63, 56}},
+      {"Black stalemated", 1, {1, 7, 3}, {58, 56, 55}},
+  };
+  for (const bad_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(position(c.side, -1, 0, static_cast<int>(c.pieces.size()), c.pieces.data(),
+                       c.squares.data(), &count, moves, results, distances),
+              EGBB_NO_VALUE);
+    EXPECT_EQ(count, 0);
+  }
+}
+
+// The engine's root probe: every legal move answered, none when the position has a
+// castling right.
+TEST_F(egbb_library, BridgeProbesTheRootUnlessACastlingRightRemains) {
+  egbb_path(SYZYGY_TABLES.c_str());
+  option_assign("EGBB", "true");
+  EXPECT_EQ(egbb_table_men(), 5);
+  board b;
+  board_from_fen(b, "8/8/8/3k4/K7/5p2/8/2R5 w - - 0 1");
+  move_list legal;
+  list_legal(legal, b);
+  static egbb_root_answer answer;
+  ASSERT_TRUE(egbb_probe_root(b, legal, answer));
+  EXPECT_EQ(answer.result, 1);
+  EXPECT_TRUE(answer.distances);
+  int winners = 0;
+  for (int i = 0; i < legal.count; i++) {
+    if (answer.results[i] == 1) {
+      winners++;
+      EXPECT_EQ(legal.moves[i], move_parse("a4b3", b));
+    }
+  }
+  EXPECT_EQ(winners, 1);
+  EXPECT_EQ(egbb_hit_count(), 1);
+
+  board_from_fen(b, "4k3/8/8/8/8/8/5r2/R3K2R w K - 0 1");
+  list_legal(legal, b);
+  int64_t probes = egbb_probe_count();
+  EXPECT_FALSE(egbb_probe_root(b, legal, answer));
+  EXPECT_EQ(egbb_probe_count(), probes);
+  option_assign("EGBB", "false");
+  board_from_fen(b, "8/8/8/3k4/K7/5p2/8/2R5 w - - 0 1");
+  list_legal(legal, b);
+  EXPECT_FALSE(egbb_probe_root(b, legal, answer));
 }
 
 }  // namespace

@@ -42,6 +42,35 @@ TEST_F(driver, TimeAllocation) {
   }
 }
 
+// "Move Overhead" is the fixed margin of the reserve, in milliseconds, brought into
+// 0..5000 where it is used; 1000 is the one-second margin of the plain allocation.
+TEST_F(driver, MoveOverheadIsTheMarginOfTheReserve) {
+  struct overhead_case {
+    const char* overhead;
+    double time, increment;
+    int moves_to_go;
+    double target, max, extended;
+  };
+  const overhead_case cases[] = {
+      {"1000", 10.0, 0.1, 30, 0.38, 5.7, 2.85},
+      {"1000", 1.0, 0.01, 30, 0.0, 0.0, 0.0},
+      {"50", 1.0, 0.01, 30, 1.19 / 30, 0.595, 0.2975},
+      {"0", 1.0, 0.0, 30, 0.95 / 30, 0.475, 0.2375},
+      {"-5", 1.0, 0.0, 30, 0.95 / 30, 0.475, 0.2375},   // below the range: 0
+      {"9000", 10.0, 0.1, 30, 7.4 / 30, 3.7, 1.85},     // above it: 5000
+      {"5000", 4.0, 0.0, 30, 0.0, 0.0, 0.0},
+  };
+  for (const overhead_case& c : cases) {
+    search_option("Move Overhead", c.overhead);
+    search_reset();
+    time_allocate(c.time, c.increment, c.moves_to_go);
+    EXPECT_NEAR(search_limits.time_target, c.target, 1e-9) << c.overhead << " " << c.time;
+    EXPECT_NEAR(search_limits.time_max, c.max, 1e-9) << c.overhead << " " << c.time;
+    EXPECT_NEAR(search_limits.time_extended, c.extended, 1e-9) << c.overhead << " " << c.time;
+  }
+  search_option("Move Overhead", "1000");
+}
+
 // Runs "go" on a copy of the line; the search runs to its end.
 void go(const char* fen, const std::string& line) {
   board_from_fen(protocol_board, fen);

@@ -120,3 +120,39 @@ TEST_F(interior, ReductionTablesAndRefinedEvaluation) {
 }
 
 }  // namespace
+
+namespace {
+
+// A bitbase verdict is decisive, a nearer win worth more, and never a mate value, even
+// where the evaluation of a recognised mating ending is already decisive itself.
+TEST(bitbase_value, DecisiveButNeverAMate) {
+  struct value_case {
+    int result;
+    int height;
+    int eval;
+    int expected;
+  };
+  const value_case cases[] = {
+      {1, 3, 120, SCORE_DECISIVE - 150 + 120},
+      {-1, 3, -120, 150 - 120 - SCORE_DECISIVE},
+      {0, 3, 500, 0},
+      // King and rook against king: the evaluation alone is above the decisive score.
+      {1, 2, 15580, 15580},
+      {-1, 2, -15580, -15580},
+      {1, 1, SCORE_MATE_BOUND, SCORE_MATE_BOUND},
+      {-1, 1, -SCORE_MATE_BOUND, -SCORE_MATE_BOUND},
+      // A win the evaluation doubts, a loss it likes: still the tables' side of zero.
+      {1, 10, -900, SCORE_DECISIVE - 500 - 900},
+      {-1, 10, 900, 500 + 900 - SCORE_DECISIVE},
+  };
+  for (const value_case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.result << " " << c.height << " " << c.eval);
+    const int value = bitbase_value(c.result, c.height, c.eval);
+    EXPECT_EQ(value, c.expected);
+    EXPECT_FALSE(score_is_mate(value));
+  }
+  EXPECT_GT(bitbase_value(1, 4, 300), bitbase_value(1, 6, 300));
+  EXPECT_LT(bitbase_value(-1, 4, -300), bitbase_value(-1, 6, -300));
+}
+
+}  // namespace

@@ -58,6 +58,102 @@ bool position_add(egbb_position& position, int colour, int kind, int square) {
   return true;
 }
 
+// The Syzygy result for the side to move as the engine reads it: a win or a loss that the
+// fifty-move rule spoils is a draw.
+int wdl_answer(unsigned wdl) {
+  switch (wdl) {
+    case TB_WIN: return 1;
+    case TB_LOSS: return -1;
+    case TB_DRAW:
+    case TB_CURSED_WIN:
+    case TB_BLESSED_LOSS: return 0;
+    default: return NO_VALUE;
+  }
+}
+
+// Builds the position from the engine's men; false when they are not a position.
+bool position_from_men(egbb_position& position, int men, const int* pieces, const int* squares) {
+  int kings[2] = {0, 0};
+  for (int i = 0; i < men; i++) {
+    if (pieces[i] < KIND_KING || pieces[i] > KIND_PAWN + BLACK_PIECES) return false;
+    int colour = pieces[i] > BLACK_PIECES ? 1 : 0;
+    int kind = pieces[i] - BLACK_PIECES * colour;
+    if (kind == KIND_KING) kings[colour]++;
+    if (!position_add(position, colour, kind, squares[i])) return false;
+  }
+  return kings[0] == 1 && kings[1] == 1;
+}
+
+// The engine's move code of a Syzygy root result: destination, origin, promotion.
+int move_of_result(unsigned result) {
+  int promotion = 0;
+  switch (TB_GET_PROMOTES(result)) {
+    case TB_PROMOTES_QUEEN: promotion = KIND_QUEEN; break;
+    case TB_PROMOTES_ROOK: promotion = KIND_ROOK; break;
+    case TB_PROMOTES_BISHOP: promotion = KIND_BISHOP; break;
+    case TB_PROMOTES_KNIGHT: promotion = KIND_KNIGHT; break;
+    default: break;
+  }
+  return static_cast<int>(TB_GET_TO(result)) | static_cast<int>(TB_GET_FROM(result)) << 6 |
+         promotion << 12;
+}
+
+int move_of_ranked(TbMove move) {
+  static const int PROMOTIONS[5] = {0, KIND_QUEEN, KIND_ROOK, KIND_BISHOP, KIND_KNIGHT};
+  unsigned promotes = TB_MOVE_PROMOTES(move);
+  return static_cast<int>(TB_MOVE_TO(move)) | static_cast<int>(TB_MOVE_FROM(move)) << 6 |
+         (promotes < 5 ? PROMOTIONS[promotes] : 0) << 12;
+}
+
+// Win/draw/loss tables alone rank each move by its result after a zeroed clock:
+// the rank's sign is the result, and a rank below the largest one is spoilt by the
+// fifty-move rule.
+int wdl_rank_answer(int rank) {
+  constexpr int WIN_RANK = 1000;
+  if (rank >= WIN_RANK) return 1;
+  if (rank <= -WIN_RANK) return -1;
+  return 0;
+}
+
+// Both root probes of the Syzygy library. Caller holds the lock.
+int probe_root_moves(const egbb_position& p, int side, int en_passant, int fifty, int* count,
+                     int* moves, int* results, int* distances) {
+  const unsigned ep = en_passant > 0 && en_passant < 64 ? static_cast<unsigned>(en_passant) : 0;
+  static unsigned dtz_results[TB_MAX_MOVES];
+  // A mated or stalemated side has no move: the list stays empty.
+  dtz_results[0] = TB_RESULT_FAILED;
+  unsigned root = tb_probe_root(p.colour[0], p.colour[1], p.kings, p.queens, p.rooks, p.bishops,
+                                p.knights, p.pawns, static_cast<unsigned>(fifty), 0, ep,
+                                side == 0, dtz_results);
+  int best = NO_VALUE;
+  if (root != TB_RESULT_FAILED) {
+    for (int i = 0; i < TB_MAX_MOVES && dtz_results[i] != TB_RESULT_FAILED; i++) {
+      moves[i] = move_of_result(dtz_results[i]);
+      results[i] = wdl_answer(TB_GET_WDL(dtz_results[i]));
+      distances[i] = static_cast<int>(TB_GET_DTZ(dtz_results[i]));
+      if (best == NO_VALUE || results[i] > best) best = results[i];
+      *count = i + 1;
+    }
+    return *count > 0 ? best : NO_VALUE;
+  }
+  // No distance-to-zero table: the win/draw/loss tables alone.
+  static TbRootMoves ranked;
+  ranked.size = 0;
+  if (tb_probe_root_wdl(p.colour[0], p.colour[1], p.kings, p.queens, p.rooks, p.bishops,
+                        p.knights, p.pawns, static_cast<unsigned>(fifty), 0, ep, side == 0, true,
+                        &ranked) == 0) {
+    return NO_VALUE;
+  }
+  for (unsigned i = 0; i < ranked.size && i < TB_MAX_MOVES; i++) {
+    moves[i] = move_of_ranked(ranked.moves[i].move);
+    results[i] = wdl_rank_answer(ranked.moves[i].tbRank);
+    distances[i] = -1;
+    if (best == NO_VALUE || results[i] > best) best = results[i];
+    *count = static_cast<int>(i) + 1;
+  }
+  return best;
+}
+
 }  // namespace
 
 int load_egbb_5men(char* path, int, int) {
@@ -109,4 +205,30 @@ int probe_egbb_5men(int side, int white_king, int black_king, int piece1, int sq
     case TB_BLESSED_LOSS: return 0;
     default: return NO_VALUE;
   }
+}
+
+int probe_egbb_position(int side, int en_passant, int fifty, int men, const int* pieces,
+                        const int* squares, int* move_count, int* moves, int* results,
+                        int* distances) {
+  if (move_count != nullptr) *move_count = 0;
+  if (men == 0) {
+    std::lock_guard<std::mutex> guard(egbb_lock);
+    return state.tables ? static_cast<int>(TB_LARGEST) : 0;
+  }
+  if ((side != 0 && side != 1) || men < 2 || pieces == nullptr || squares == nullptr) {
+    return NO_VALUE;
+  }
+  egbb_position position{};
+  if (!position_from_men(position, men, pieces, squares)) return NO_VALUE;
+  std::lock_guard<std::mutex> guard(egbb_lock);
+  if (!state.tables || static_cast<unsigned>(men) > TB_LARGEST) return NO_VALUE;
+  if (move_count == nullptr || moves == nullptr || results == nullptr || distances == nullptr) {
+    const unsigned ep = en_passant > 0 && en_passant < 64 ? static_cast<unsigned>(en_passant) : 0;
+    return wdl_answer(tb_probe_wdl(position.colour[0], position.colour[1], position.kings,
+                                   position.queens, position.rooks, position.bishops,
+                                   position.knights, position.pawns, 0, 0, ep, side == 0));
+  }
+  if (fifty < 0) fifty = 0;
+  return probe_root_moves(position, side, en_passant, fifty, move_count, moves, results,
+                          distances);
 }

@@ -10,6 +10,20 @@
 // loss that the fifty-move rule turns into a draw), 99999 when no table covers the
 // position. The position is taken without castling rights, en-passant square or
 // half-move clock. Probes from several threads at once are safe: they take turns.
+//
+// probe_egbb_position takes a whole position: the side to move, the en-passant target
+// square (-1: none), the half-move clock and `men` (piece, square) pairs, kings
+// included (king 1 and 7, other pieces as above). With `men` 0 it answers the number of
+// men of the largest table loaded (0: none). Without the move arrays it answers the
+// position's win/draw/loss as probe_egbb_5men does, for any number of men the tables
+// cover. With them (room for 256 moves each) it answers for every legal move, and
+// `move_count` of them: the move (destination + 64 x origin + 4096 x promotion piece,
+// queen 2 ... knight 5), its result for the side to move under the fifty-move rule
+// counted from the given clock (1 win, 0 draw, -1 loss) and its distance to zeroing in
+// plies, the move itself counted, from the distance-to-zero tables (*.rtbz beside the
+// *.rtbw); without those the results come from the win/draw/loss tables alone, with a
+// fresh clock, and every distance is -1. It then returns the best of the move results.
+// 99999 when no table covers the position, or it is no position, or it has no move.
 #pragma once
 
 #define EGBB_EXPORT extern "C" __attribute__((visibility("default")))
@@ -17,3 +31,6 @@
 EGBB_EXPORT int load_egbb_5men(char* path, int cache_size, int load_mode);
 EGBB_EXPORT int probe_egbb_5men(int side, int white_king, int black_king, int piece1, int square1,
                                 int piece2, int square2, int piece3, int square3);
+EGBB_EXPORT int probe_egbb_position(int side, int en_passant, int fifty, int men,
+                                    const int* pieces, const int* squares, int* move_count,
+                                    int* moves, int* results, int* distances);
