@@ -1,6 +1,7 @@
 #include "board/board.h"
 
 #include <cstring>
+#include <utility>
 
 #include "board/attacks.h"
 #include "board/keys.h"
@@ -82,6 +83,123 @@ int fen_castling(board& b, const char* text, int pos) {
   }
   if (text[pos] != ' ') fen_error(pos);
   return pos + 1;
+}
+
+// The castling geometry of standard chess: king on e1/e8, rooks in the corners.
+void castle_standard(board& b) {
+  static const int ROOKS[4] = {H1, A1, H8, A8};
+  b.chess960 = false;
+  for (int right = 0; right < 4; right++) {
+    b.castle_rook[right] = ROOKS[right];
+    b.castle_empty[right] = 0;
+    b.castle_cross[right] = 0;
+  }
+  for (uint8_t& keep : b.castle_keep) keep = 15;
+  b.castle_keep[square_to_sq64[E1]] = 12;
+  b.castle_keep[square_to_sq64[H1]] = 14;
+  b.castle_keep[square_to_sq64[A1]] = 13;
+  b.castle_keep[square_to_sq64[E8]] = 3;
+  b.castle_keep[square_to_sq64[H8]] = 11;
+  b.castle_keep[square_to_sq64[A8]] = 7;
+}
+
+// The colour's king square when the king stands on its first rank, else 0.
+int home_king_square(const board& b, int colour) {
+  const int rank = colour == WHITE ? 4 : 11;
+  for (int file = 4; file < 12; file++) {
+    const int s = square_make(file, rank);
+    if (b.piece_at[s] == (KING_BIT | colour_flag(colour))) return s;
+  }
+  return 0;
+}
+
+// The sq64 bits of the squares from a to b on one rank, both included.
+uint64_t rank_span(int a, int b) {
+  if (a > b) std::swap(a, b);
+  uint64_t bits = 0;
+  for (int s = a; s <= b; s++) bits |= uint64_t{1} << square_to_sq64[s];
+  return bits;
+}
+
+// Grants the right of `colour` on the side of the rook standing on `file` of its first
+// rank; a file letter without the colour's king and rook on that rank grants nothing.
+void castle_grant_file(board& b, int colour, int file) {
+  const int king = home_king_square(b, colour);
+  if (king == 0 || square_file(king) == file) return;
+  const int rook = square_make(file, square_rank(king));
+  if (b.piece_at[rook] != (ROOK_BIT | colour_flag(colour))) return;
+  const int right = 2 * colour + (file > square_file(king) ? 0 : 1);
+  if (b.castle_rights & (1 << right)) return;  // the first letter for a side holds
+  b.castle_rights |= 1 << right;
+  b.castle_rook[right] = rook;
+}
+
+// K or Q (k or q): the outermost rook of the colour on that side of its king.
+void castle_grant_outermost(board& b, int colour, bool king_side) {
+  const int king = home_king_square(b, colour);
+  if (king == 0) return;
+  const int rook = ROOK_BIT | colour_flag(colour);
+  const int step = king_side ? -1 : 1;
+  for (int file = king_side ? 11 : 4; file != square_file(king); file += step) {
+    if (b.piece_at[square_make(file, square_rank(king))] == rook) {
+      castle_grant_file(b, colour, file);
+      return;
+    }
+  }
+}
+
+// The castling field of a Chess960 board: "-", or KQkq and rook file letters in any
+// order and mix.
+int fen_castling_960(board& b, const char* text, int pos) {
+  if (text[pos] == '-') {
+    pos++;
+  } else {
+    do {
+      const char c = text[pos];
+      if (c == 'K' || c == 'Q') {
+        castle_grant_outermost(b, WHITE, c == 'K');
+      } else if (c == 'k' || c == 'q') {
+        castle_grant_outermost(b, BLACK, c == 'k');
+      } else if (c >= 'A' && c <= 'H') {
+        castle_grant_file(b, WHITE, c - 'A' + 4);
+      } else if (c >= 'a' && c <= 'h') {
+        castle_grant_file(b, BLACK, c - 'a' + 4);
+      } else {
+        fen_error(pos);
+      }
+      pos++;
+    } while (text[pos] != ' ');
+  }
+  if (text[pos] != ' ') fen_error(pos);
+  return pos + 1;
+}
+
+// The masks of the granted rights of a Chess960 board: the king ends on the g- or
+// c-file, the rook on the f- or d-file of its first rank.
+void castle_masks_960(board& b) {
+  b.chess960 = true;
+  for (uint8_t& keep : b.castle_keep) keep = 15;
+  for (int right = 0; right < 4; right++) {
+    b.castle_empty[right] = 0;
+    b.castle_cross[right] = 0;
+    if ((b.castle_rights & (1 << right)) == 0) {
+      b.castle_rook[right] = 0;
+      continue;
+    }
+    const int colour = right >> 1;
+    const bool king_side = (right & 1) == 0;
+    const int king = home_king_square(b, colour);
+    const int rook = b.castle_rook[right];
+    const int rank = square_rank(king);
+    const int king_to = square_make(king_side ? 10 : 6, rank);
+    const int rook_to = square_make(king_side ? 9 : 7, rank);
+    const uint64_t men = (uint64_t{1} << square_to_sq64[king]) | (uint64_t{1} << square_to_sq64[rook]);
+    b.castle_empty[right] = (rank_span(king, king_to) | rank_span(rook, rook_to)) & ~men;
+    b.castle_cross[right] = rank_span(king, king_to) & ~(uint64_t{1} << square_to_sq64[king]) &
+                            ~(uint64_t{1} << square_to_sq64[king_to]);
+    b.castle_keep[square_to_sq64[rook]] &= static_cast<uint8_t>(~(1 << right));
+    b.castle_keep[square_to_sq64[king]] &= static_cast<uint8_t>(~(3 << (2 * colour)));
+  }
 }
 
 int fen_en_passant(board& b, const char* text, int pos) {
@@ -172,15 +290,21 @@ void board_empty(board& b) {
   b.castle_rights = 0;
   b.ep_target = 0;
   b.fifty_clock = 0;
+  castle_standard(b);
 }
 
 void board_clone(board& destination, const board& source) { memcpy(&destination, &source, sizeof(board)); }
 
-void board_from_fen(board& b, const char* text) {
+void board_from_fen(board& b, const char* text, bool chess960) {
   board_empty(b);
   int pos = fen_placement(b, text);
   pos = fen_side(b, text, pos);
-  pos = fen_castling(b, text, pos);
+  if (chess960) {
+    pos = fen_castling_960(b, text, pos);
+    castle_masks_960(b);
+  } else {
+    pos = fen_castling(b, text, pos);
+  }
   pos = fen_en_passant(b, text, pos);
   if (text[pos] == ' ' && is_digit(text[pos + 1])) b.fifty_clock = fen_clock(text + pos + 1);
   board_init_list(b);

@@ -41,6 +41,20 @@ struct board {
   uint64_t hash_key;
   uint64_t pawn_hash_key;
   uint64_t material_hash_key;
+  // The castling rules of the game, fixed when the position is set up. Standard boards
+  // code castling as the king's two-square move from e1 or e8; Chess960 boards as the
+  // king taking its own rook, from any king and rook squares of the first rank.
+  bool chess960;
+  // Per right (bit number: white king side, white queen side, black king side, black
+  // queen side): the square of its rook, 0 for a right the game never had.
+  int castle_rook[4];
+  // Per right, for Chess960 boards: the squares (sq64 bits) that must be empty apart
+  // from the king and the rook, and those the king crosses between start and destination.
+  uint64_t castle_empty[4];
+  uint64_t castle_cross[4];
+  // Per sq64 square, the rights a move from or to it keeps: the king's square clears
+  // both rights of its colour, a castling rook's square its own right.
+  uint8_t castle_keep[64];
   uint64_t key_history[KEY_HISTORY_SIZE];
 };
 
@@ -51,7 +65,9 @@ constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w
 
 void board_empty(board& b);
 void board_clone(board& destination, const board& source);
-void board_from_fen(board& b, const char* text);
+// With chess960 set, the castling field may also name the rooks' files (A-H for White,
+// a-h for Black) and K/Q mean the outermost rook on that side of the king.
+void board_from_fen(board& b, const char* text, bool chess960 = false);
 void board_init_list(board& b);
 bool board_side_in_check(const board& b);
 bool board_opponent_safe(const board& b);

@@ -87,6 +87,8 @@ int exchange_step(exchange_lists& lists, const board& b, int colour, int target,
 }  // namespace
 
 int exchange_value(int move, const board& b, int margin) {
+  // Castling takes nothing; the legality test keeps the king off attacked squares.
+  if (move_is_castle(move)) return 0;
   int from = move_from(move);
   int to = move_to(move);
   int me = (b.piece_at[from] & 3) - 1;

@@ -61,6 +61,22 @@ bool quiet_pseudo_ok(int move, board& b) {
 
 namespace {
 
+// Chess960 castling can take its rook off the line of an attack on the king's
+// destination: it is tried on the board. Rare, so kept out of the callers' loops.
+[[gnu::noinline]] bool castle_960_legal(int move, board& b) {
+  const int me = b.side_to_move;
+  undo_state undo;
+  make_move(b, move, undo);
+  const bool safe = !square_attacked(b, b.piece_squares[me][0], me ^ 1);
+  unmake_move(b, move, undo);
+  return safe;
+}
+
+inline bool king_move_legal(int move, board& b, int me) {
+  if (move_is_castle(move) && b.chess960) return castle_960_legal(move, b);
+  return !square_attacked(b, move_to(move), me ^ 1);
+}
+
 // Most pieces are on no line with their king at all: that ends the test at once.
 inline bool legal_ok(int move, board& b) {
   int me = b.side_to_move;
@@ -74,7 +90,7 @@ inline bool legal_ok(int move, board& b) {
     unmake_move(b, move, undo);
     return safe;
   }
-  if (from == king) return !square_attacked(b, to, me ^ 1);
+  if (from == king) return king_move_legal(move, b, me);
   int line = delta_ray_step(king - from);
   if (line == 0 || !square_shields_king(b, from, me)) return true;
   return line == delta_ray_step(king - to);
@@ -84,14 +100,12 @@ inline bool legal_ok(int move, board& b) {
 
 bool move_legal_ok(int move, board& b) { return legal_ok(move, b); }
 
-void list_legal(move_list& list, board& b) {
-  attack_state attack;
-  if (attack_state_fill(attack, b) > 0) {
-    list_legal_evasions(list, b, attack);
-    return;
-  }
-  list_pseudo(list, b);
-  // As list_keep_if with move_legal_ok, with the pinned men found once for all moves.
+namespace {
+
+// As list_keep_if with move_legal_ok, with the pinned men found once for all moves.
+// Chess960 boards have a loop of their own, so that the standard one stays as it was.
+template <bool CHESS960>
+void keep_legal(move_list& list, board& b) {
   const int me = b.side_to_move;
   const int king = b.piece_squares[me][0];
   const uint64_t pinned = king_shield_mask(b, me);
@@ -103,7 +117,11 @@ void list_legal(move_list& list, board& b) {
     if (move_is_en_passant(move)) {
       legal = legal_ok(move, b);
     } else if (from == king) {
-      legal = !square_attacked(b, move_to(move), me ^ 1);
+      if constexpr (CHESS960) {
+        legal = king_move_legal(move, b, me);
+      } else {
+        legal = !square_attacked(b, move_to(move), me ^ 1);
+      }
     } else {
       legal = ((pinned >> move_from64(move)) & 1) == 0 ||
               delta_ray_step(king - from) == delta_ray_step(king - move_to(move));
@@ -114,6 +132,22 @@ void list_legal(move_list& list, board& b) {
     kept++;
   }
   list.count = kept;
+}
+
+}  // namespace
+
+void list_legal(move_list& list, board& b) {
+  attack_state attack;
+  if (attack_state_fill(attack, b) > 0) {
+    list_legal_evasions(list, b, attack);
+    return;
+  }
+  list_pseudo(list, b);
+  if (b.chess960) {
+    keep_legal<true>(list, b);
+  } else {
+    keep_legal<false>(list, b);
+  }
 }
 
 bool board_is_checkmate(board& b) {

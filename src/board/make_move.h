@@ -27,12 +27,16 @@ struct undo_state {
   uint64_t saved_material_hash_key;
 };
 
-extern int castle_keep_mask[256];
-
-void castle_masks_init();
 void board_remove_piece(board& b, int square, int piece, bool update);
 void board_put_piece(board& b, int square, int piece, int index, bool update);
 void board_shift_piece(board& b, int from, int to, int piece, bool update);
+// The king's and the rook's part of a castling move (its victim fields written as
+// empty), and taking them back: rare, so kept out of the inlined make and unmake.
+void castle_make(board& b, int move, undo_state& undo);
+void castle_unmake(board& b, int move, int colour);
+// The pawn's part of a promotion: the new piece goes into the list after every piece of
+// the mover whose code is equal or higher. Rare too.
+void promotion_make(board& b, int move, undo_state& undo);
 
 // Making and unmaking run at every node of every search, so they live here to be
 // inlined into their callers.
@@ -140,9 +144,10 @@ inline void shift_piece(board& b, int from, int to, int code, bool update) {
   }
 }
 
-// The castling rights left after a move from `from` to `to`.
-inline int rights_after(const board& b, int from, int to) {
-  return b.castle_rights & castle_keep_mask[from] & castle_keep_mask[to];
+// The castling rights left after `move`: a move from or to the square of a king or a
+// castling rook clears the rights that depend on it.
+inline int rights_after(const board& b, int move) {
+  return b.castle_rights & b.castle_keep[move_from64(move)] & b.castle_keep[move_to64(move)];
 }
 
 // The en-passant target a move of `piece` leaves: the square a pawn's double step
@@ -154,13 +159,57 @@ inline int ep_target_after(const board& b, int piece, int from, int to) {
   return (from + to) / 2;
 }
 
-// The rook's part of a castling move, by the king's destination.
-inline void castle_rook_squares(int king_to, int& rook_from, int& rook_to) {
-  switch (king_to) {
-    case G1: rook_from = H1, rook_to = F1; break;
-    case C1: rook_from = A1, rook_to = D1; break;
-    case G8: rook_from = H8, rook_to = F8; break;
-    default: rook_from = A8, rook_to = D8; break;
+// The squares of a castling move. Both codings name the king's start as the origin; the
+// destination is the king's (g- or c-file) on standard boards and the rook's on
+// Chess960 boards, and lies towards the rook either way.
+struct castle_squares {
+  int king_from;
+  int king_to;
+  int rook_from;
+  int rook_to;
+};
+
+inline castle_squares castle_squares_of(const board& b, int move) {
+  const int from = move_from(move);
+  const int to = move_to(move);
+  const int rank = square_rank(from);
+  const bool king_side = to > from;
+  return {from, square_make(king_side ? 10 : 6, rank),
+          b.chess960 ? to : square_make(king_side ? 11 : 4, rank), square_make(king_side ? 9 : 7, rank)};
+}
+
+// Moves the castling king and rook from their `from` squares to their `to` squares;
+// any of the four may coincide, so both men leave before either arrives.
+inline void castle_shift(board& b, int colour, int king_from, int king_to, int rook_from, int rook_to,
+                         bool update) {
+  const int king = KING_BIT | colour_flag(colour);
+  const int rook = ROOK_BIT | colour_flag(colour);
+  const int rook_index = b.list_index[rook_from];
+  b.piece_at[king_from] = EMPTY;
+  b.list_index[king_from] = -1;
+  b.piece_at[rook_from] = EMPTY;
+  b.list_index[rook_from] = -1;
+  b.piece_at[king_to] = king;
+  b.list_index[king_to] = 0;
+  b.piece_at[rook_to] = rook;
+  b.list_index[rook_to] = rook_index;
+  b.piece_squares[colour][0] = king_to;
+  b.piece_squares[colour][rook_index] = rook_to;
+  const uint64_t left = (1ULL << square_to_sq64[king_from]) | (1ULL << square_to_sq64[rook_from]);
+  const uint64_t taken = (1ULL << square_to_sq64[king_to]) | (1ULL << square_to_sq64[rook_to]);
+  b.occupied = (b.occupied & ~left) | taken;
+  b.colour_map[colour] = (b.colour_map[colour] & ~left) | taken;
+  if (update) {
+    const int kk = piece_to_kind[king];
+    const int rk = piece_to_kind[rook];
+    const int kf = square_to_sq64[king_from], kt = square_to_sq64[king_to];
+    const int rf = square_to_sq64[rook_from], rt = square_to_sq64[rook_to];
+    b.pst_opening += piece_square[kk][kt][0] - piece_square[kk][kf][0] + piece_square[rk][rt][0] -
+                     piece_square[rk][rf][0];
+    b.pst_endgame += piece_square[kk][kt][1] - piece_square[kk][kf][1] + piece_square[rk][rt][1] -
+                     piece_square[rk][rf][1];
+    b.hash_key ^= piece_key(king, king_from) ^ piece_key(king, king_to) ^ piece_key(rook, rook_from) ^
+                  piece_key(rook, rook_to);
   }
 }
 
@@ -192,7 +241,7 @@ inline void make_move(board& b, int move, undo_state& undo) {
   b.side_to_move = me ^ 1;
   b.hash_key ^= random_keys[KEY_TURN_OFFSET];
   if (b.castle_rights != 0) {
-    int rights = make_detail::rights_after(b, from, to);
+    int rights = make_detail::rights_after(b, move);
     b.hash_key ^= castle_key_table[b.castle_rights ^ rights];
     b.castle_rights = rights;
   }
@@ -209,6 +258,11 @@ inline void make_move(board& b, int move, undo_state& undo) {
   b.last_move = move;
 
   int kind = move_kind(move);
+  // Castling takes nothing, though on a Chess960 board its destination is its rook's square.
+  if (kind == MOVE_CASTLE) {
+    castle_make(b, move, undo);
+    return;
+  }
   int victim_square = kind == MOVE_EN_PASSANT ? to ^ 16 : to;
   int victim = b.piece_at[victim_square];
   // Written for every move, so that no reader of the record meets an unset field.
@@ -222,21 +276,9 @@ inline void make_move(board& b, int move, undo_state& undo) {
     b.capture_square = to;
   }
   if (kind == MOVE_PROMOTION) {
-    undo.pawn_index = b.list_index[from];
-    make_detail::remove_piece(b, from, piece, true);
-    int promoted = move_promotion_piece(move);
-    const int* list = b.piece_squares[me];
-    int i = b.piece_count[me];
-    while (i > 0 && b.piece_at[list[i - 1]] < promoted) i--;
-    make_detail::put_piece(b, to, promoted, i, true);
-    b.capture_square = to;
+    promotion_make(b, move, undo);
   } else {
     make_detail::shift_piece(b, from, to, piece, true);
-    if (kind == MOVE_CASTLE) {
-      int rook_from, rook_to;
-      make_detail::castle_rook_squares(to, rook_from, rook_to);
-      make_detail::shift_piece(b, rook_from, rook_to, ROOK_BIT | colour_flag(me), true);
-    }
   }
 }
 
@@ -248,21 +290,20 @@ inline uint64_t key_after_move(const board& b, int move) {
   const int piece = b.piece_at[from];
   const int kind = move_kind(move);
   uint64_t key = b.hash_key ^ random_keys[KEY_TURN_OFFSET];
-  if (b.castle_rights != 0) key ^= castle_key_table[b.castle_rights ^ make_detail::rights_after(b, from, to)];
+  if (b.castle_rights != 0) key ^= castle_key_table[b.castle_rights ^ make_detail::rights_after(b, move)];
   if (b.ep_target != 0) key ^= ep_key(b.ep_target);
+  if (kind == MOVE_CASTLE) {
+    const make_detail::castle_squares c = make_detail::castle_squares_of(b, move);
+    const int rook = ROOK_BIT | colour_flag(b.side_to_move);
+    return key ^ piece_key(piece, c.king_from) ^ piece_key(piece, c.king_to) ^ piece_key(rook, c.rook_from) ^
+           piece_key(rook, c.rook_to);
+  }
   if (const int ep = make_detail::ep_target_after(b, piece, from, to); ep != 0) key ^= ep_key(ep);
   const int victim_square = kind == MOVE_EN_PASSANT ? to ^ 16 : to;
   const int victim = b.piece_at[victim_square];
   if (victim != EMPTY) key ^= piece_key(victim, victim_square);
   if (kind == MOVE_PROMOTION) return key ^ piece_key(piece, from) ^ piece_key(move_promotion_piece(move), to);
-  key ^= piece_key(piece, from) ^ piece_key(piece, to);
-  if (kind == MOVE_CASTLE) {
-    int rook_from, rook_to;
-    make_detail::castle_rook_squares(to, rook_from, rook_to);
-    const int rook = ROOK_BIT | colour_flag(b.side_to_move);
-    key ^= piece_key(rook, rook_from) ^ piece_key(rook, rook_to);
-  }
-  return key;
+  return key ^ piece_key(piece, from) ^ piece_key(piece, to);
 }
 
 // The position key make_null_move(b) leaves.
@@ -276,14 +317,11 @@ inline void unmake_move(board& b, int move, const undo_state& undo) {
   int from = move_from(move);
   int to = move_to(move);
   int kind = move_kind(move);
-  if (kind == MOVE_CASTLE) {
-    int rook_from, rook_to;
-    make_detail::castle_rook_squares(to, rook_from, rook_to);
-    make_detail::shift_piece(b, rook_to, rook_from, ROOK_BIT | colour_flag(me), false);
-  }
   if (kind == MOVE_PROMOTION) {
     make_detail::remove_piece(b, to, b.piece_at[to], false);
     make_detail::put_piece(b, from, pawn_of_colour[me], undo.pawn_index, false);
+  } else if (kind == MOVE_CASTLE) {
+    castle_unmake(b, move, me);
   } else {
     make_detail::shift_piece(b, to, from, b.piece_at[to], false);
   }

@@ -8,11 +8,6 @@ int move_promotion_piece(int move) {
   return CLASS_BITS[(move >> 12) & 3] | colour;
 }
 
-int move_captured_piece(int move, const board& b) {
-  if (move_is_en_passant(move)) return b.piece_at[move_from(move)] ^ 15;
-  return b.piece_at[move_to(move)];
-}
-
 int move_order_key(int move) { return ((move * 4) & 0x3FFF) | ((move >> 12) & 3); }
 
 bool move_text(int move, char* buffer, int size) {
@@ -30,6 +25,15 @@ bool move_text(int move, char* buffer, int size) {
   }
   return true;
 }
+
+namespace {
+
+bool move_names_castle(const board& b, int king, int from, int to) {
+  if (!b.chess960) return to - from == 2 || to - from == -2;
+  return b.piece_at[to] == (ROOK_BIT | (king & 3));
+}
+
+}  // namespace
 
 int move_parse(const char* text, const board& b) {
   for (int i = 0; i < 4; i++) {
@@ -54,7 +58,7 @@ int move_parse(const char* text, const board& b) {
   int piece = b.piece_at[from];
   if ((piece & PAWN_BITS) != 0 && to == b.ep_target) {
     move = (move & 0x0FFF) | MOVE_EN_PASSANT;
-  } else if ((piece & KING_BIT) != 0 && (to - from == 2 || to - from == -2)) {
+  } else if ((piece & KING_BIT) != 0 && move_names_castle(b, piece, from, to)) {
     move = (move & 0x0FFF) | MOVE_CASTLE;
   }
   return move;

@@ -2,9 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "board/board.h"
 #include "board/squares.h"
-
-struct board;
 
 // Destination sq64 in bits 0-5, origin in 6-11, promotion piece in 12-13
 // (0 knight, 1 bishop, 2 rook, 3 queen), kind in 14-15.
@@ -36,9 +35,20 @@ constexpr bool move_valid(int move) { return move > 0 && move < 0x10000 && move 
 inline int move_from(int move) { return sq64_to_square[move_from64(move)]; }
 inline int move_to(int move) { return sq64_to_square[move_to64(move)]; }
 int move_promotion_piece(int move);
-int move_captured_piece(int move, const board& b);
+// The man on the destination that the move takes: none for castling, whose destination
+// on a Chess960 board is the castling rook's own square. (En passant takes a man beside it.)
+inline int move_target_piece(int move, const board& b) {
+  return move_is_castle(move) ? EMPTY : b.piece_at[move_to(move)];
+}
+// The man the move takes: the passed pawn of an en-passant capture, else as above.
+inline int move_captured_piece(int move, const board& b) {
+  if (move_is_en_passant(move)) return b.piece_at[move_from(move)] ^ 15;
+  return move_target_piece(move, b);
+}
 int move_order_key(int move);
 bool move_text(int move, char* buffer, int size);
+// Castling is read in the board's coding: the king's two-square move on standard boards,
+// the king onto its own castling rook on Chess960 boards.
 int move_parse(const char* text, const board& b);
 
 void list_copy(move_list& destination, const move_list& source);

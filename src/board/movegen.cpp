@@ -148,7 +148,31 @@ void push_en_passant(move_list& list, const board& b) {
   if (b.piece_at[target - f - 1] == pawn) push_move(list, target - f - 1, target, MOVE_EN_PASSANT);
 }
 
+namespace {
+
+// Castling on a Chess960 board, king side first, coded as the king taking its rook.
+// The king's start is not examined (the generator serves positions without check), nor
+// its destination: the legality test plays the move, which also sees a rook that shielded it.
+void push_castles_960(move_list& list, const board& b) {
+  const int me = b.side_to_move;
+  const int king = b.piece_squares[me][0];
+  for (int right = 2 * me; right < 2 * me + 2; right++) {
+    if ((b.castle_rights & (1 << right)) == 0 || (b.occupied & b.castle_empty[right]) != 0) continue;
+    bool safe = true;
+    for (uint64_t cross = b.castle_cross[right]; cross != 0 && safe; cross &= cross - 1) {
+      safe = !square_attacked(b, sq64_to_square[__builtin_ctzll(cross)], me ^ 1);
+    }
+    if (safe) push_move(list, king, b.castle_rook[right], MOVE_CASTLE);
+  }
+}
+
+}  // namespace
+
 void push_castles(move_list& list, const board& b) {
+  if (b.chess960) {
+    push_castles_960(list, b);
+    return;
+  }
   int me = b.side_to_move;
   int opp = me ^ 1;
   int rights = b.castle_rights;

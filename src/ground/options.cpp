@@ -49,6 +49,7 @@ const option_default option_defaults[] = {
     {"Contempt Factor", 1, "0", "spin", "min -1000 max 1000"},
     {"Log", 1, "false", "check", ""},
     {"Move Overhead", 1, "1000", "spin", "min 0 max 5000"},
+    {"UCI_Chess960", 1, "false", "check", ""},
     {nullptr, 0, nullptr, nullptr, nullptr},
 };
 

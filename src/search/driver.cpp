@@ -25,7 +25,8 @@ constexpr int MOVE_OVERHEAD_MIN = 0;
 constexpr int MOVE_OVERHEAD_MAX = 5000;
 
 bool book_answer() {
-  if (!option_is_on("OwnBook") || search_limits.infinite) return false;
+  // The book describes standard chess only.
+  if (!option_is_on("OwnBook") || option_is_on("UCI_Chess960") || search_limits.infinite) return false;
   int move = book_pick_move(protocol_board);
   if (move == NO_MOVE) return false;
   best_line& line = best_lines[0];

@@ -44,7 +44,7 @@ int relative_rank(int square, int colour) {
 constexpr int RELATIVE_RANK_6 = 9;
 
 
-bool move_captures(int move, const board& b) { return b.piece_at[move_to(move)] != EMPTY; }
+bool move_captures(int move, const board& b) { return move_target_piece(move, b) != EMPTY; }
 
 }  // namespace
 
@@ -68,7 +68,7 @@ void reduction_tables_init() {
 }
 
 bool move_is_quiet_at(int move, const board& b) {
-  return b.piece_at[move_to(move)] == EMPTY && !move_is_promotion(move) &&
+  return move_target_piece(move, b) == EMPTY && !move_is_promotion(move) &&
          !move_is_en_passant(move);
 }
 
@@ -82,7 +82,7 @@ bool pawn_push_is_dangerous(int move, const board& b) {
 
 bool capture_ends_pieces(int move, const board& b) {
   if (move_is_promotion(move) || move_is_en_passant(move)) return false;
-  int victim = b.piece_at[move_to(move)];
+  int victim = move_target_piece(move, b);
   if ((victim & PAWN_BIT_MASK) != 0) return false;
   return b.piece_count[WHITE] + b.piece_count[BLACK] == 3;
 }
@@ -139,7 +139,7 @@ int late_move_reduction(const uint8_t* reductions, int played_nb, bool extended)
 
 bool move_futility_candidate(int move, const board& b) {
   return move_kind(move) != MOVE_PROMOTION && move_kind(move) != MOVE_EN_PASSANT &&
-         b.piece_at[move_to(move)] == EMPTY;
+         move_target_piece(move, b) == EMPTY;
 }
 
 // The static value a quiet move can hope for: late moves with a poor history

@@ -73,7 +73,7 @@ void history_count_try(int slot) {
 
 bool move_is_quiet(int move, const board& b) {
   return !move_is_promotion(move) && !move_is_en_passant(move) &&
-         b.piece_at[move_to(move)] == EMPTY;
+         move_target_piece(move, b) == EMPTY;
 }
 
 int promotion_class(int move) { return ((move >> 12) & 3) + 1; }
@@ -305,19 +305,19 @@ void picker_tables_init() {
 }
 
 bool move_is_tactical(int move, const board& b) {
-  return move_is_promotion(move) || move_is_en_passant(move) || b.piece_at[move_to(move)] != EMPTY;
+  return move_is_promotion(move) || move_is_en_passant(move) || move_target_piece(move, b) != EMPTY;
 }
 
 int victim_attacker_value(int move, const board& b) {
   if (move_is_en_passant(move)) return 5;
-  int victim = b.piece_at[move_to(move)];
+  int victim = move_target_piece(move, b);
   if (move_is_promotion(move) && victim == EMPTY) return promotion_class(move) - 5;
   return 6 * piece_class[victim] - piece_class[b.piece_at[move_from(move)]] + 5;
 }
 
 bool capture_not_losing(int move, const board& b) {
   if (move_is_en_passant(move)) return true;
-  int victim = b.piece_at[move_to(move)];
+  int victim = move_target_piece(move, b);
   if (move_is_promotion(move)) {
     if (promotion_class(move) != QUEEN_CLASS) return false;
     if (victim != EMPTY) return true;

@@ -175,7 +175,7 @@ int search_quiescence(board& b, int alpha, int beta, int depth, int height, uint
     if (const int next = picker_peek(sort); next != NO_MOVE) trans_prefetch(key_after_move(b, next));
     if (node_type != NODE_PV && !in_check && move != trans_move) {
       int value = futility_base + (move_is_en_passant(move) ? PAWN_VALUE
-                                                             : piece_value[b.piece_at[move_to(move)]]);
+                                                             : piece_value[move_target_piece(move, b)]);
       // The cheap value test first: the check test only matters for moves it would prune.
       if (value <= alpha && !move_is_risky(move, b) && !move_gives_check(move, b)) {
         if (value > best_value) {

@@ -6,6 +6,7 @@
 #include "board/legality.h"
 #include "board/make_move.h"
 #include "board/move.h"
+#include "ground/options.h"
 #include "shell/protocol.h"
 
 namespace {
@@ -38,9 +39,9 @@ bool position_apply(board& b, char* line, char* rejected, int size) {
   char* moves = strstr(line, "moves ");
   if (fen != nullptr) {
     if (moves != nullptr && moves > line) moves[-1] = '\0';
-    board_from_fen(b, fen + 4);
+    board_from_fen(b, fen + 4, option_is_on("UCI_Chess960"));
   } else {
-    board_from_fen(b, START_FEN);
+    board_from_fen(b, START_FEN, option_is_on("UCI_Chess960"));
   }
   if (moves == nullptr) return true;
   const char* cursor = moves + 6;

@@ -21,15 +21,14 @@ void engine_tables_init() {
   options_init();
   option_set_select(0);
   // The constant tables, in this order: squares, pieces, pawn-structure masks, piece
-  // values, distances, attack tables, castle masks; then the 64-bit check, the castle
-  // keys, the empty transposition table and the closed book.
+  // values, distances, attack tables; then the 64-bit check, the castle keys, the empty
+  // transposition table and the closed book. (Each board carries its own castle masks.)
   squares_init();
   pieces_init();
   pawn_masks_init();
   piece_values_init();
   distance_init();
   attack_tables_init();
-  castle_masks_init();
   check_64bit();
   castle_keys_init();
   trans_setup();

@@ -73,7 +73,7 @@ void bench_search_position(const char* fen, int depth) {
   search_limits.has_depth_limit = true;
   search_limits.depth_limit = depth < BENCH_MAX_DEPTH ? depth : BENCH_MAX_DEPTH;
   static board position;
-  board_from_fen(position, fen);
+  board_from_fen(position, fen, option_is_on("UCI_Chess960"));
   // The wiped table is backed with memory before the clock starts.
   table_memory_wait();
   bench_search(position);

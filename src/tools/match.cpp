@@ -72,16 +72,24 @@ void match_run(int depth, int nodes, int time, int increment) {
   match_clear(depth, nodes, time, increment);
   static board start;
   board_from_fen(start, START_FEN);
+  const bool chess960 = option_is_on("UCI_Chess960");
   option_set_select(1);
   for (const match_value* row = match_test_values; row->name != nullptr; row++) {
     option_assign(row->name, row->value);
   }
+  option_assign("UCI_Chess960", chess960 ? "true" : "false");
   match_send_differences();
   static char command[MATCH_COMMAND_SIZE];
   for (int i = 0; i < MATCH_OPENING_COUNT; i++) {
     send_line("Running game %d of %d (win = %d draw = %d)", match_games, MATCH_GAME_COUNT,
               match_wins, match_draws);
-    snprintf(command, sizeof command, "position startpos moves %s\n", match_openings[i]);
+    if (chess960) {
+      char fen[128];
+      chess960_start_fen(match_chess960_number(i), fen, sizeof fen);
+      snprintf(command, sizeof command, "position fen %s\n", fen);
+    } else {
+      snprintf(command, sizeof command, "position startpos moves %s\n", match_openings[i]);
+    }
     match_play_pair(command, start);
   }
   match_report();

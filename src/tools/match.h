@@ -18,6 +18,19 @@ void match_set_command_runner(match_command_runner run);
 // Move texts in coordinate notation, played from the start position.
 extern const char* const match_openings[MATCH_OPENING_COUNT];
 
+// Chess960 start positions, numbered 0 to 959 in the usual way (the light-squared
+// bishop's file from the number modulo 4, the dark-squared one's from the next
+// quotient, then the queen's free square, the knights' pair, and rook, king, rook on
+// the three files left); number 518 is the standard start.
+constexpr int CHESS960_START_COUNT = 960;
+constexpr int CHESS960_STANDARD_START = 518;
+// The FEN of a start position, its castling field naming the rooks' files (king side
+// first); false for a number out of range or a buffer too small.
+bool chess960_start_fen(int number, char* buffer, int size);
+// With UCI_Chess960 on, each pair of games starts from one of these positions instead
+// of an opening line: 518 first, then steps of 397 round the 960.
+int match_chess960_number(int opening);
+
 // The four numbers of the command: the first above 0, in this order, limits every search.
 extern int match_depth;
 extern int match_nodes;
@@ -38,6 +51,7 @@ struct game_info {
 enum game_outcome { GAME_GOES_ON, GAME_WON, GAME_DRAWN, GAME_LOST };
 
 // "debug match D N T I": 94 games, the progress on standard output, the final score.
+// The default set's UCI_Chess960 is written into the test set: both play by its rules.
 void match_run(int depth, int nodes, int time, int increment);
 // For every option whose value texts differ between the sets (ignoring case), the
 // "EngineDefault" line with set 0's value and the "EngineTest" line with set 1's.

@@ -1,5 +1,7 @@
 #include "tools/match.h"
 
+#include <cstdio>
+
 // Played from the start position; their lengths vary from 6 to 24 plies, so White moves
 // first after some and Black after others.
 const char* const match_openings[MATCH_OPENING_COUNT] = {
@@ -51,3 +53,59 @@ const char* const match_openings[MATCH_OPENING_COUNT] = {
     "g1f3 g8f6 d2d4 d7d5 e2e3 e7e6 c2c3 c7c5 f1d3",
     "g1f3 g8f6 g2g3 g7g6 f1g2 f8g7 e1g1 e8g8 d2d3 d7d6 e2e4",
 };
+
+namespace {
+
+// The squares of the first rank the knights take among the five left free once the
+// bishops and the queen stand, by the number's last digit (0..9).
+const char* const KNIGHT_PLACES[10] = {"NN---", "N-N--", "N--N-", "N---N", "-NN--",
+                                       "-N-N-", "-N--N", "--NN-", "--N-N", "---NN"};
+
+// Puts `piece` on the `index`-th still empty file of `rank` (counting from a).
+void place_on_free_file(char* rank, int index, char piece) {
+  for (int file = 0; file < 8; file++) {
+    if (rank[file] != ' ') continue;
+    if (index-- == 0) {
+      rank[file] = piece;
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+bool chess960_start_fen(int number, char* buffer, int size) {
+  if (number < 0 || number >= CHESS960_START_COUNT) return false;
+  char rank[9] = "        ";
+  rank[2 * (number % 4) + 1] = 'B';  // the bishop of the light squares: b, d, f or h
+  number /= 4;
+  rank[2 * (number % 4)] = 'B';  // the bishop of the dark squares: a, c, e or g
+  number /= 4;
+  place_on_free_file(rank, number % 6, 'Q');
+  number /= 6;
+  const char* knights = KNIGHT_PLACES[number];
+  int free_index = 0;
+  for (int file = 0; file < 8; file++) {
+    if (rank[file] != ' ') continue;
+    if (knights[free_index++] == 'N') rank[file] = 'N';
+  }
+  // The three files left hold a rook, the king and a rook, in this order.
+  const char rest[] = "RKR";
+  int rook_files[2] = {0, 0};
+  for (int file = 0, i = 0; file < 8; file++) {
+    if (rank[file] != ' ') continue;
+    rank[file] = rest[i];
+    if (i != 1) rook_files[i / 2] = file;
+    i++;
+  }
+  char lower[9];
+  for (int file = 0; file < 8; file++) lower[file] = static_cast<char>(rank[file] - 'A' + 'a');
+  lower[8] = '\0';
+  const char king_side = static_cast<char>('A' + rook_files[1]);
+  const char queen_side = static_cast<char>('A' + rook_files[0]);
+  const int written = snprintf(buffer, static_cast<size_t>(size), "%s/pppppppp/8/8/8/8/PPPPPPPP/%s w %c%c%c%c - 0 1",
+                               lower, rank, king_side, queen_side, king_side - 'A' + 'a', queen_side - 'A' + 'a');
+  return written > 0 && written < size;
+}
+
+int match_chess960_number(int opening) { return (CHESS960_STANDARD_START + 397 * opening) % CHESS960_START_COUNT; }

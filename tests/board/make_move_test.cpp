@@ -5,6 +5,8 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "board/board_check.h"
 #include "board/make_move.h"
@@ -180,9 +182,12 @@ TEST_F(MakeMoveTest, NullMovePassesTheTurn) {
 TEST(KeyAfterMove, PredictsTheKeyOfEveryChildAndOfTheNullMove) {
   test_tables_init();
   int checked = 0;
-  for (const std::string& fen : tree_roots()) {
+  std::vector<std::pair<std::string, bool>> roots;
+  for (const std::string& fen : tree_roots()) roots.emplace_back(fen, false);
+  for (const std::string& fen : chess960_tree_roots()) roots.emplace_back(fen, true);
+  for (const auto& [fen, chess960] : roots) {
     board b;
-    board_from_fen(b, fen.c_str());
+    board_from_fen(b, fen.c_str(), chess960);
     walk_tree(b, 2, [&](board& node) {
       move_list list;
       list_legal(list, node);

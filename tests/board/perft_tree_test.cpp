@@ -37,10 +37,13 @@ class PerftTreeTest : public ::testing::Test {
  protected:
   void SetUp() override { test_tables_init(); }
   void run(int first_depth, int last_depth) {
-    std::vector<perft_case> cases = perft_cases();
+    run_cases(perft_cases(), false, first_depth, last_depth);
+    run_cases(chess960_perft_cases(), true, first_depth, last_depth);
+  }
+  void run_cases(const std::vector<perft_case>& cases, bool chess960, int first_depth, int last_depth) {
     ASSERT_FALSE(cases.empty());
     for (const perft_case& c : cases) {
-      board_from_fen(b, c.fen.c_str());
+      board_from_fen(b, c.fen.c_str(), chess960);
       board_clone(root, b);
       for (int d = first_depth; d <= last_depth && d <= static_cast<int>(c.leaves.size()); d++) {
         EXPECT_EQ(count_leaves(b, d), c.leaves[d - 1]) << c.fen << " depth " << d;
@@ -51,6 +54,7 @@ class PerftTreeTest : public ::testing::Test {
   board b, root;
 };
 
+// Standard positions, then Chess960 starts with their rook-file castling letters.
 TEST_F(PerftTreeTest, LeafCountsOfEveryPosition) { run(1, DEFAULT_PERFT_DEPTH); }
 
 TEST_F(PerftTreeTest, DeepLeafCounts) {
@@ -95,6 +99,13 @@ bool check_make_unmake(board& b, int depth) {
 TEST_F(PerftTreeTest, MakeUnmakeRestoresEveryField) {
   for (const std::string& fen : tree_roots()) {
     board_from_fen(b, fen.c_str());
+    EXPECT_TRUE(check_make_unmake(b, 3)) << fen;
+  }
+}
+
+TEST_F(PerftTreeTest, Chess960MakeUnmakeRestoresEveryField) {
+  for (const std::string& fen : chess960_tree_roots()) {
+    board_from_fen(b, fen.c_str(), true);
     EXPECT_TRUE(check_make_unmake(b, 3)) << fen;
   }
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,28 @@ inline std::vector<perft_case> perft_cases() {
     while (bar != std::string::npos) {
       c.leaves.push_back(strtoll(text.c_str() + bar + 3, nullptr, 10));
       bar = text.find(" | ", bar + 3);
+    }
+    cases.push_back(c);
+  }
+  fclose(file);
+  return cases;
+}
+
+// The Chess960 positions of their test file: a FEN with rook-file castling letters,
+// then ";D1 n ;D2 n ..." leaf counts by depth.
+inline std::vector<perft_case> chess960_perft_cases() {
+  std::vector<perft_case> cases;
+  FILE* file = fopen(QUORVEL_TEST_DATA "/chess960_perft.txt", "r");
+  if (file == nullptr) return cases;
+  char line[512];
+  while (fgets(line, sizeof line, file) != nullptr) {
+    std::string text(line);
+    size_t mark = text.find(" ;D");
+    if (mark == std::string::npos) continue;
+    perft_case c{text.substr(0, mark), {}};
+    for (; mark != std::string::npos; mark = text.find(" ;D", mark + 3)) {
+      const char* count = strchr(text.c_str() + mark + 3, ' ');
+      c.leaves.push_back(strtoll(count, nullptr, 10));
     }
     cases.push_back(c);
   }
@@ -65,4 +88,16 @@ inline std::vector<std::string> tree_roots() {
   roots.push_back("2K2r2/4P3/8/8/8/8/8/3k4 w - - 0 1");
   roots.push_back("r1bqkbnr/pppp1ppp/2n5/4p3/3PP3/5N2/PPP2PPP/RNBQKB1R b KQkq d3 0 3");
   return roots;
+}
+
+// Chess960 roots whose castling moves king and rook over, onto and past each other's
+// squares, plus a middlegame with castling on both wings for both colours.
+inline std::vector<std::string> chess960_tree_roots() {
+  return {
+      "1r2k1r1/8/8/8/8/8/8/1R2K1R1 w BGbg - 0 1",  // a rook beside the king's destination
+      "rk5r/8/8/8/8/8/8/RK5R w AHah - 0 1",        // the king next to its queen-side rook
+      "r5kr/8/8/8/8/8/8/R5KR w AHah - 0 1",        // the king already on its destination
+      "2r1kr2/8/8/8/8/8/8/2R1KR2 w CFcf - 0 1",    // both rooks already on theirs
+      "r1k3r1/pp2pp1p/8/8/8/8/PP2PP1P/R1K3R1 b GAga - 0 1",
+  };
 }

@@ -58,6 +58,7 @@ TEST_F(options, DeclarationsAreTheDeclaredDefaultsWordForWord) {
       "option name Contempt Factor type spin default 0 min -1000 max 1000",
       "option name Log type check default false",
       "option name Move Overhead type spin default 1000 min 0 max 5000",
+      "option name UCI_Chess960 type check default false",
   };
   // The declared default is the static one, whatever the current value.
   option_assign("Hash", "64");
@@ -74,7 +75,7 @@ TEST_F(options, EveryDeclaredOptionStartsAtItsDefault) {
   for (; rows[count].name != nullptr; count++) {
     EXPECT_EQ(option_find(rows[count].name), &rows[count]);
   }
-  EXPECT_EQ(count, 32);
+  EXPECT_EQ(count, 33);
   EXPECT_STREQ(option_get("Hash"), "1024");
   EXPECT_STREQ(option_get("NalimovPath"), "<empty>");
   EXPECT_STREQ(option_text("BookFile"), "dovaze.bin");

@@ -9,6 +9,7 @@
 #include "board/make_move.h"
 #include "board/move.h"
 #include "board/test_tables.h"
+#include "ground/options.h"
 #include "shell/position_command.h"
 
 namespace {
@@ -56,6 +57,34 @@ TEST_F(PositionCommandTest, StartposFenAndMoves) {
   apply("position startpos moves e2e4 d7d5 e4e5 f7f5");
   EXPECT_EQ(b.hash_key, 0x22a48b5a8e47ff78ULL);
   EXPECT_EQ(b.history_len, 4);
+}
+
+// Castling words are read in the form of the rules the option picks: the king's
+// two-square move in standard chess, the king onto its own rook in Chess960.
+TEST_F(PositionCommandTest, CastlingWordsFollowTheChess960Option) {
+  const char* wings = "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1";
+  struct {
+    const char* chess960;
+    std::string line;
+    const char* rejected;
+    const char* fen;
+  } cases[] = {
+      {"false", std::string("position fen ") + wings + " moves e1g1 e8c8", "", "2kr3r/8/8/8/8/8/8/R4RK1 w - - 2 2"},
+      {"true", std::string("position fen ") + wings + " moves e1h1 e8a8", "", "2kr3r/8/8/8/8/8/8/R4RK1 w - - 2 2"},
+      {"false", std::string("position fen ") + wings + " moves e1h1", "e1h1", wings},
+      {"true", std::string("position fen ") + wings + " moves e1g1", "e1g1", wings},
+      {"true", "position startpos moves g1f3 g8f6 g2g3 g7g6 f1g2 f8g7 e1h1 e8h8", "",
+       "rnbq1rk1/ppppppbp/5np1/8/8/5NP1/PPPPPPBP/RNBQ1RK1 w - - 4 5"},
+      {"true", "position fen 1r2k1r1/pppppppp/8/8/8/8/PPPPPPPP/1R2K1R1 w BGbg - 0 1 moves e1g1 e8b8", "",
+       "2kr2r1/pppppppp/8/8/8/8/PPPPPPPP/1R3RK1 w - - 2 2"},
+  };
+  for (const auto& c : cases) {
+    option_assign("UCI_Chess960", c.chess960);
+    EXPECT_EQ(apply(c.line), c.rejected) << c.line;
+    expect_fen(c.fen);
+    EXPECT_EQ(b.chess960, option_is_on("UCI_Chess960")) << c.line;
+  }
+  option_assign("UCI_Chess960", "false");
 }
 
 TEST_F(PositionCommandTest, BadMoveWordsEndTheList) {

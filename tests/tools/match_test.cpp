@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "board/board.h"
+#include "board/legality.h"
 #include "ground/options.h"
 #include "search/records.h"
 #include "shell/protocol.h"
@@ -118,6 +120,76 @@ TEST_F(match_command, ForcedMateCountsForTheSetThatMatesInEitherGameOfAPair) {
   EXPECT_EQ(match_games, 2);
   EXPECT_EQ(match_wins, 0);
   EXPECT_EQ(match_draws, 0);
+}
+
+TEST_F(match_command, Chess960StartsByNumber) {
+  struct {
+    int number;
+    const char* fen;
+  } cases[] = {
+      {518, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w HAha - 0 1"},
+      {0, "bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w HFhf - 0 1"},
+      {959, "rkrnnqbb/pppppppp/8/8/8/8/PPPPPPPP/RKRNNQBB w CAca - 0 1"},
+  };
+  char fen[128];
+  for (const auto& c : cases) {
+    ASSERT_TRUE(chess960_start_fen(c.number, fen, sizeof fen)) << c.number;
+    EXPECT_STREQ(fen, c.fen);
+  }
+  EXPECT_FALSE(chess960_start_fen(-1, fen, sizeof fen));
+  EXPECT_FALSE(chess960_start_fen(960, fen, sizeof fen));
+  EXPECT_FALSE(chess960_start_fen(518, fen, 20));
+  // Every number gives its own position, which grants all four rights, with the
+  // bishops on squares of both colours and the king between the rooks.
+  std::set<std::string> seen;
+  board b;
+  for (int number = 0; number < CHESS960_START_COUNT; number++) {
+    ASSERT_TRUE(chess960_start_fen(number, fen, sizeof fen));
+    seen.insert(fen);
+    board_from_fen(b, fen, true);
+    EXPECT_EQ(b.castle_rights, 15) << fen;
+    int bishop_colours = 0;
+    for (int file = 4; file < 12; file++) {
+      if (b.piece_at[square_make(file, 4)] == WHITE_BISHOP) bishop_colours |= 1 << square_colour(square_make(file, 4));
+    }
+    EXPECT_EQ(bishop_colours, 3) << fen;
+    const int king = b.piece_squares[WHITE][0];
+    EXPECT_LT(b.castle_rook[1], king) << fen;
+    EXPECT_GT(b.castle_rook[0], king) << fen;
+  }
+  EXPECT_EQ(seen.size(), static_cast<size_t>(CHESS960_START_COUNT));
+  // The match's starts are 47 different numbers, the standard start first.
+  std::set<int> numbers;
+  for (int i = 0; i < MATCH_OPENING_COUNT; i++) numbers.insert(match_chess960_number(i));
+  EXPECT_EQ(numbers.size(), static_cast<size_t>(MATCH_OPENING_COUNT));
+  EXPECT_EQ(match_chess960_number(0), CHESS960_STANDARD_START);
+}
+
+// A game from a Chess960 start, with castling on both wings still possible, is played
+// out by the rules the option picks, to its end.
+TEST_F(match_command, PlaysAChess960GameToItsEnd) {
+  char fen[128];
+  ASSERT_TRUE(chess960_start_fen(match_chess960_number(5), fen, sizeof fen));
+  const std::string command = std::string("position fen ") + fen + "\n";
+  for (int set = 0; set < 2; set++) {
+    option_set_select(set);
+    option_assign("UCI_Chess960", "true");
+  }
+  board start;
+  board_from_fen(start, START_FEN);
+  match_depth = 1;
+  search_set_output(false);
+  captured_output([&] { match_play_game(command.c_str(), start, 0); });
+  EXPECT_EQ(match_games, 1);
+  EXPECT_TRUE(protocol_board.chess960);
+  EXPECT_GT(protocol_board.history_len, 0);
+  // It ended as the match ends games: mate, stalemate or a draw by rule or recognition.
+  EXPECT_TRUE(board_is_checkmate(protocol_board) || board_is_stalemated(protocol_board) ||
+              match_is_draw(protocol_board));
+  for (int set = 1; set >= 0; set--) {
+    option_set_select(set);
+    option_assign("UCI_Chess960", "false");
+  }
 }
 
 TEST_F(match_command, OnlyOptionsThatDifferAreShownAsPairs) {
