@@ -343,14 +343,7 @@ int probe_egbb_5men(int side, int white_king, int black_king, int piece1, int sq
                           position.rooks, position.bishops, position.knights, position.pawns, 0,
                           0, 0, side == 0);
   }
-  switch (result) {
-    case TB_WIN: return 1;
-    case TB_LOSS: return -1;
-    case TB_DRAW:
-    case TB_CURSED_WIN:
-    case TB_BLESSED_LOSS: return 0;
-    default: return NO_VALUE;
-  }
+  return wdl_answer(result);
 }
 
 int probe_egbb_position(int side, int en_passant, int fifty, int men, const int* pieces,
