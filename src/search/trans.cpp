@@ -49,7 +49,16 @@ uint64_t table_mask = 0;   // N - 1
 size_t table_bytes = 0;
 int current_date = 0;
 int date_age[DATE_COUNT];
-std::atomic<int64_t> used{0};
+// The slots the current search has taken, counted by each writing thread on a line of
+// its own: one counter written by every thread's saves would bounce between the cores.
+struct alignas(64) used_counter {
+  std::atomic<int64_t> count{0};
+};
+// One per search thread and one for any other thread that writes the table.
+constexpr int USED_COUNTERS = MAX_THREADS + 1;
+used_counter used[USED_COUNTERS];
+std::atomic<int> used_counters_taken{0};
+thread_local int used_index = -1;
 
 uint64_t encode_first(const trans_entry& e) {
   return static_cast<uint64_t>(e.key_check) << 32 | static_cast<uint64_t>(e.move) << 16 |
@@ -102,7 +111,12 @@ uint32_t key_check_of(uint64_t key) { return static_cast<uint32_t>(key >> 32); }
 int clamp(int value, int low, int high) { return value < low ? low : value > high ? high : value; }
 
 void count_used() {
-  used.store(used.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+  if (used_index < 0) {
+    int taken = used_counters_taken.fetch_add(1, std::memory_order_relaxed);
+    used_index = taken < USED_COUNTERS ? taken : USED_COUNTERS - 1;
+  }
+  std::atomic<int64_t>& count = used[used_index].count;
+  count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
 // Finds the slot of the cluster whose key matches, or null.
@@ -194,7 +208,7 @@ void trans_new_search() { trans_use_date((current_date + 1) % DATE_COUNT); }
 void trans_use_date(int date) {
   current_date = date & (DATE_COUNT - 1);
   for (int d = 0; d < DATE_COUNT; d++) date_age[d] = (current_date - d + DATE_COUNT) % DATE_COUNT;
-  used.store(0, std::memory_order_relaxed);
+  for (used_counter& counter : used) counter.count.store(0, std::memory_order_relaxed);
 }
 
 void trans_prefetch(uint64_t key) {
@@ -285,7 +299,9 @@ void trans_save(uint64_t key, int move, int depth, int lower, int upper, int eva
 
 double trans_hashfull() {
   if (entry_count == 0) return 0.0;
-  return static_cast<double>(used.load(std::memory_order_relaxed)) /
+  int64_t taken = 0;
+  for (const used_counter& counter : used) taken += counter.count.load(std::memory_order_relaxed);
+  return static_cast<double>(taken) /
          static_cast<double>(entry_count) * 1000.0;
 }
 
