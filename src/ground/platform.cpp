@@ -3,10 +3,13 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <linux/futex.h>
+#include <sched.h>
 #include <limits.h>
 #include <poll.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -258,5 +261,28 @@ void cpu_relax() {
 }
 
 void thread_yield() { std::this_thread::yield(); }
+
+int processor_count() {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  int count = 0;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) count = CPU_COUNT(&allowed);
+  if (count < 1) count = static_cast<int>(std::thread::hardware_concurrency());
+  return count < 1 ? 1 : count;
+}
+
+// The futex word is the atomic's own int: a lock-free std::atomic<int> is laid out as one.
+static_assert(sizeof(std::atomic<int>) == sizeof(int) && std::atomic<int>::is_always_lock_free);
+
+void word_wait(std::atomic<int>& word, int expected, int timeout_ms) {
+  timespec limit{timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
+  syscall(SYS_futex, reinterpret_cast<int*>(&word), FUTEX_WAIT_PRIVATE, expected,
+          timeout_ms < 0 ? nullptr : &limit, nullptr, 0);
+}
+
+void word_wake(std::atomic<int>& word) {
+  syscall(SYS_futex, reinterpret_cast<int*>(&word), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr,
+          nullptr, 0);
+}
 
 void process_exit_now(int status) { _exit(status); }

@@ -1,6 +1,7 @@
 // The platform layer: input polling, clocks, threads and dynamic libraries. The only
 // module that talks to the operating system directly.
 #pragma once
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdio>
@@ -61,6 +62,13 @@ bool thread_launch(void (*routine)(int), int argument);
 void cpu_relax();
 // Gives the rest of the time slice to another thread.
 void thread_yield();
+// The number of processors the process may run on (at least 1).
+int processor_count();
+// Blocks while `word` holds `expected`, for at most `timeout_ms` milliseconds (without
+// a limit when negative). May return early: the caller looks again at what it waits for.
+void word_wait(std::atomic<int>& word, int expected, int timeout_ms);
+// Wakes every thread blocked in word_wait on the word.
+void word_wake(std::atomic<int>& word);
 // Ends the process with the status at once, without running exit handlers: for
 // when other threads may still be at work on process-wide tables.
 [[noreturn]] void process_exit_now(int status);

@@ -479,7 +479,6 @@ void search_split(board& b, split_point& sp, int thread) {
     }
     alpha = sp.alpha;
   }
-  sp.helpers[thread].store(false, std::memory_order_relaxed);
-  sp.workers.fetch_sub(1, std::memory_order_acq_rel);
+  split_leave(sp, thread);
   sp.lock.unlock();
 }

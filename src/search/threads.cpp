@@ -20,16 +20,25 @@ namespace {
 // Guards the split counts, the booking of helpers and a master's active split point.
 std::mutex& split_lock = *new std::mutex;
 std::atomic<int64_t> split_total{0};
+std::atomic<int64_t> block_total{0};
 
-// Spinning this many rounds with a processor pause before giving up the processor
-// keeps a split picked up at once, while a machine with fewer cores than threads (or
-// busy with other work) still gets its cores to the threads that have work. A master
-// waiting at its own split point then yields its time slices; an idle helper blocks
-// on its state until a master books it (or the search ends).
+// A thread without work spins, so that a split is picked up at once (a helper that
+// blocks takes microseconds to wake, a spinning one a fraction of one). After this
+// many rounds with a processor pause it gives up its time slices between rounds, so
+// that a machine busy with other work still gets its cores to the threads that have
+// work.
 constexpr int SPIN_ROUNDS_BEFORE_YIELD = 2000;
+// With more search threads than processors, a spinning thread takes a processor from
+// one with work: after spinning this long it blocks until somebody wakes it.
+constexpr int SPIN_ROUNDS_BEFORE_BLOCK = 200;
 // The main thread polls the input and the clock while it waits at a split point,
-// every this many rounds: "stop" and the time limits are never kept waiting.
+// every this many rounds, and blocks at most this long: "stop" and the time limits
+// are never kept waiting.
 constexpr int ROUNDS_PER_POLL = 256;
+constexpr int MAIN_THREAD_BLOCK_MS = 1;
+
+// More search threads than processors to run them (set as a search starts).
+std::atomic<bool> oversubscribed{false};
 
 int state_of(int thread) { return thread_records[thread].state.load(std::memory_order_acquire); }
 
@@ -43,16 +52,37 @@ bool state_change(int thread, int from, int to) {
   return thread_records[thread].state.compare_exchange_strong(from, to, std::memory_order_acq_rel);
 }
 
-// An order from outside: the state is changed, and the thread woken if it blocks
-// waiting for work.
+// Wakes the thread if it blocks: called after changing what it waits for. The count
+// is raised before the blocked flag is read, and the sleeper raises the flag before
+// reading the count (both sequentially consistent): either the sleeper sees the new
+// count and does not block, or the waker sees the flag and wakes it.
+void thread_wake(int thread) {
+  thread_record& record = thread_records[thread];
+  record.wake_count.fetch_add(1, std::memory_order_seq_cst);
+  if (record.blocked.load(std::memory_order_seq_cst)) word_wake(record.wake_count);
+}
+
+// Blocks the thread unless something changed since it read `seen` from its wake count
+// (before it looked at what it waits for); a negative time limit means none.
+void thread_block(int thread, int seen, int timeout_ms) {
+  thread_record& record = thread_records[thread];
+  record.blocked.store(true, std::memory_order_seq_cst);
+  block_total.fetch_add(1, std::memory_order_relaxed);
+  if (record.wake_count.load(std::memory_order_seq_cst) == seen) {
+    word_wait(record.wake_count, seen, timeout_ms);
+  }
+  record.blocked.store(false, std::memory_order_relaxed);
+}
+
+// An order from outside: the state is changed, and the thread woken if it blocks.
 void state_order(int thread, int state) {
   state_set(thread, state);
-  thread_records[thread].state.notify_one();
+  thread_wake(thread);
 }
 
 bool state_order_change(int thread, int from, int to) {
   if (!state_change(thread, from, to)) return false;
-  thread_records[thread].state.notify_one();
+  thread_wake(thread);
   return true;
 }
 
@@ -169,6 +199,7 @@ void threads_start() {
   int count = option_int("Threads");
   count = count < 1 ? 1 : (count > MAX_THREADS ? MAX_THREADS : count);
   thread_count.store(count, std::memory_order_relaxed);
+  oversubscribed.store(count > processor_count(), std::memory_order_relaxed);
   for (int i = 1; i < count; i++) {
     thread_record& record = thread_records[i];
     record.split_count.store(0, std::memory_order_relaxed);
@@ -219,6 +250,7 @@ void thread_idle_loop(int thread, split_point* own) {
       search_poll();
       search_check_emergency();
     }
+    const int seen = thread_records[thread].wake_count.load(std::memory_order_acquire);
     int state = state_of(thread);
     if (own != nullptr && own->workers.load(std::memory_order_acquire) == 0) {
       // Every worker has left: the master takes up its node again, unless it was
@@ -243,15 +275,22 @@ void thread_idle_loop(int thread, split_point* own) {
       spins = 0;
       continue;
     }
-    if (own == nullptr && state == THREAD_IDLE && spins >= SPIN_ROUNDS_BEFORE_YIELD) {
-      // No offer for a while: block until the state changes (booked, or the search
-      // ends), leaving the processor to the threads at work.
-      thread_records[thread].state.wait(THREAD_IDLE, std::memory_order_acquire);
+    if (spins >= SPIN_ROUNDS_BEFORE_BLOCK && oversubscribed.load(std::memory_order_relaxed)) {
+      // Nothing for a while, and the processor is wanted: block until booked, until the
+      // own split point's last worker leaves, or until the search ends. The main thread
+      // wakes up in time to poll.
+      thread_block(thread, seen, thread == 0 ? MAIN_THREAD_BLOCK_MS : -1);
+      if (thread == 0) rounds = ROUNDS_PER_POLL - 1;
       spins = 0;
       continue;
     }
     idle_pause(spins);
   }
+}
+
+void split_leave(split_point& sp, int thread) {
+  sp.helpers[thread].store(false, std::memory_order_relaxed);
+  if (sp.workers.fetch_sub(1, std::memory_order_acq_rel) == 1) thread_wake(sp.master);
 }
 
 int split_next_move(split_point& sp, board& b, int thread, int& ordering_value) {
@@ -335,3 +374,5 @@ bool thread_split(board& b, int& alpha, int old_alpha, int beta, int depth, int 
 }
 
 int64_t thread_split_total() { return split_total.load(std::memory_order_relaxed); }
+
+int64_t thread_block_total() { return block_total.load(std::memory_order_relaxed); }

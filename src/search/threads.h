@@ -61,13 +61,18 @@ struct split_point {
 };
 
 // Each record starts a cache line, and the state, which the thread spins on while
-// others change it, has a line of its own.
+// others change it, has a line of its own, shared only with the words that block and
+// wake the thread during a search.
 struct thread_record {
   alignas(64) split_point* active_split = nullptr;  // the innermost split point it works under
   split_point split_points[SPLIT_POINTS_PER_THREAD];
   platform_event wake;
   std::atomic<int> split_count;  // changed under the split lock only
   alignas(64) std::atomic<int> state;
+  // Raised by whoever changes what the thread waits for (its state, or the workers
+  // of its own split point); the thread blocks on it while nothing changes.
+  std::atomic<int> wake_count;
+  std::atomic<bool> blocked;  // the thread is (about to be) blocked on wake_count
 };
 
 // The records live for the whole process and are never destroyed, so that a
@@ -96,6 +101,10 @@ bool thread_split(board& b, int& alpha, int old_alpha, int beta, int depth, int 
 // and works wherever it is booked. With its own split point it returns once every
 // worker has left it.
 void thread_idle_loop(int thread, split_point* own);
+// A worker leaves the split point after its last move: its helper flag is cleared and
+// the workers counted down; the master is woken when it was the last. Called with the
+// split point's lock held.
+void split_leave(split_point& sp, int thread);
 // The next move of a split point for the calling thread, with the picker's class of
 // the move in `ordering_value`; NO_MOVE when none is left or the work is void.
 // Called with the split point's lock held.
@@ -103,3 +112,6 @@ int split_next_move(split_point& sp, board& b, int thread, int& ordering_value);
 
 // The number of split points opened since start-up (for tests and statistics).
 int64_t thread_split_total();
+// The number of times a thread without work blocked instead of spinning (it does so
+// only when the search has more threads than the processors it may run on).
+int64_t thread_block_total();

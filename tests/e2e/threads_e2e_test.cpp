@@ -1,7 +1,8 @@
 // Searches with several threads as an interface drives them: "stop", "ponderhit",
 // "quit" and the end of input in the middle of a search, and many short searches in
-// a row.
+// a row, also with more threads than the processors the engine may use.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <string>
 
@@ -114,6 +115,39 @@ TEST_F(threads_e2e, TwoHundredShortSearchesInARowWithTwoThreads) {
     expect_legal_bestmove(fen);
     if (HasFailure()) break;
   }
+  send("quit");
+  EXPECT_EQ(engine_wait_exit(engine), 0);
+  EXPECT_EQ(engine.errors, "");
+}
+
+// An engine pinned to one processor (as test farms pin engines) with four threads:
+// its idle threads block and must be woken for every split, for "stop" and for the
+// end of each search. A lost wake-up shows as a search that never answers.
+TEST_F(threads_e2e, FourThreadsPinnedToOneProcessorAnswerEverySearch) {
+  cpu_set_t saved;
+  ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
+  int first = 0;
+  while (!CPU_ISSET(first, &saved)) first++;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  start("4");  // the engine inherits the affinity of the thread that starts it
+  ASSERT_EQ(sched_setaffinity(0, sizeof saved, &saved), 0);
+
+  for (int i = 0; i < 3 * BENCH_POSITION_COUNT; i++) {
+    const char* fen = bench_positions[i % BENCH_POSITION_COUNT];
+    send(std::string("position fen ") + fen);
+    send(i % 3 == 2 ? "go movetime 50" : "go depth 7");
+    expect_legal_bestmove(fen);
+    if (HasFailure()) break;
+  }
+  const char* fen = bench_positions[7];
+  send(std::string("position fen ") + fen);
+  send("go infinite");
+  ASSERT_TRUE(engine_wait_for(engine, "info depth 8"));
+  send("stop");
+  expect_legal_bestmove(fen);
   send("quit");
   EXPECT_EQ(engine_wait_exit(engine), 0);
   EXPECT_EQ(engine.errors, "");

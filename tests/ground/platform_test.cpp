@@ -1,9 +1,12 @@
 #include "ground/platform.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <future>
 #include <thread>
 
 namespace {
@@ -77,6 +80,60 @@ TEST(platform, SystemLibrariesLoadByName) {
   EXPECT_EQ(library_symbol(library, "no_such_symbol"), nullptr);
   EXPECT_EQ(library_symbol(library, nullptr), nullptr);
   library_free(library);
+}
+
+// The processors a process may use are those of its affinity: test farms pin engines
+// to cores, and the search decides from this whether its idle threads may spin.
+TEST(platform, ProcessorsAreThoseTheThreadMayRunOn) {
+  cpu_set_t saved;
+  ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
+  EXPECT_EQ(processor_count(), CPU_COUNT(&saved));
+  int first = 0;
+  while (!CPU_ISSET(first, &saved)) first++;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  EXPECT_EQ(processor_count(), 1);
+  ASSERT_EQ(sched_setaffinity(0, sizeof saved, &saved), 0);
+}
+
+TEST(platform, WordWaitReturnsAtOnceWhenTheWordHasChanged) {
+  std::atomic<int> word{5};
+  double start = clock_wall();
+  word_wait(word, 4, 5000);
+  EXPECT_LT(clock_wall() - start, 4.0);
+}
+
+TEST(platform, WordWaitEndsAtItsTimeLimit) {
+  std::atomic<int> word{0};
+  double start = clock_wall();
+  word_wait(word, 0, 30);
+  EXPECT_LT(clock_wall() - start, 20.0);
+  EXPECT_EQ(word.load(), 0);
+}
+
+// A thread blocked without a time limit is released by a change and a wake. Should
+// the wake be lost, the test fails (and frees the thread) instead of hanging.
+TEST(platform, WordWakeReleasesABlockedThread) {
+  std::atomic<int> word{0};
+  std::atomic<int> blocks{0};
+  auto waiter = std::async(std::launch::async, [&] {
+    while (word.load() == 0) {
+      blocks++;
+      word_wait(word, 0, -1);
+    }
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  word.store(1);
+  word_wake(word);
+  bool released = waiter.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+  EXPECT_TRUE(released);
+  while (!released) {
+    word_wake(word);
+    released = waiter.wait_for(std::chrono::milliseconds(100)) == std::future_status::ready;
+  }
+  EXPECT_GE(blocks.load(), 1);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // points, cutoffs at split points, and whole searches with several threads.
 #include "search/threads.h"
 
+#include <sched.h>
+
 #include <string>
 #include <vector>
 
@@ -319,6 +321,45 @@ TEST_F(threads, MatesAreFoundAtTheirDistanceWithSeveralThreads) {
       EXPECT_EQ(best_lines[0].value, c.value) << c.fen << " threads " << count;
     }
   }
+}
+
+// With more threads than processors, a thread without work blocks after a short spin
+// and is woken when booked, when its split point's last worker leaves, or when the
+// search ends: searches still complete with legal moves and the helpers asleep. With
+// enough processors nobody blocks. The processors are those of the calling thread,
+// which starts the search.
+TEST_F(threads, ThreadsBeyondTheProcessorsBlockAndAreWokenInTime) {
+  cpu_set_t saved;
+  ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
+  if (CPU_COUNT(&saved) >= 2) {
+    search_option("Threads", "2");
+    int64_t blocks_before = thread_block_total();
+    search_to_depth(bench_positions[0], 8);
+    EXPECT_EQ(thread_block_total(), blocks_before) << "two threads on two processors";
+  }
+  int first = 0;
+  while (!CPU_ISSET(first, &saved)) first++;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  int64_t blocks_before = thread_block_total();
+  int64_t splits_before = thread_split_total();
+  for (const char* count : {"2", "4"}) {
+    search_option("Threads", count);
+    for (int i = 0; i < BENCH_POSITION_COUNT; i += 4) {
+      const char* fen = bench_positions[i];
+      search_to_depth(fen, 8);
+      board b = board_of(fen);
+      move_list legal;
+      list_legal(legal, b);
+      EXPECT_TRUE(list_contains(legal, best_lines[0].move)) << fen << " threads " << count;
+      for (int j = 1; j < MAX_THREADS; j++) EXPECT_EQ(state_of(j), THREAD_SLEEPING) << j;
+    }
+  }
+  ASSERT_EQ(sched_setaffinity(0, sizeof saved, &saved), 0);
+  EXPECT_GT(thread_split_total(), splits_before);
+  EXPECT_GT(thread_block_total(), blocks_before);
 }
 
 }  // namespace
