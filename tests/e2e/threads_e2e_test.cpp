@@ -2,7 +2,6 @@
 // "quit" and the end of input in the middle of a search, and many short searches in
 // a row, also with more threads than the processors the engine may use.
 #include <gtest/gtest.h>
-#include <sched.h>
 
 #include <string>
 
@@ -10,6 +9,7 @@
 #include "board/legality.h"
 #include "board/move.h"
 #include "e2e/engine_process.h"
+#include "processor_pin.h"
 #include "shell/protocol.h"
 #include "tools/bench_positions.h"
 
@@ -124,16 +124,12 @@ TEST_F(threads_e2e, TwoHundredShortSearchesInARowWithTwoThreads) {
 // its idle threads block and must be woken for every split, for "stop" and for the
 // end of each search. A lost wake-up shows as a search that never answers.
 TEST_F(threads_e2e, FourThreadsPinnedToOneProcessorAnswerEverySearch) {
-  cpu_set_t saved;
-  ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
-  int first = 0;
-  while (!CPU_ISSET(first, &saved)) first++;
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  CPU_SET(first, &one);
-  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-  start("4");  // the engine inherits the affinity of the thread that starts it
-  ASSERT_EQ(sched_setaffinity(0, sizeof saved, &saved), 0);
+  {
+    processor_pin pin;
+    ASSERT_TRUE(pin.pinned);
+    start("4");  // the engine inherits the pin of the thread that starts it
+  }
+  if (HasFatalFailure()) return;
 
   for (int i = 0; i < 3 * BENCH_POSITION_COUNT; i++) {
     const char* fen = bench_positions[i % BENCH_POSITION_COUNT];

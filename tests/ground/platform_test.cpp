@@ -9,6 +9,8 @@
 #include <future>
 #include <thread>
 
+#include "processor_pin.h"
+
 namespace {
 
 // Puts a fresh pipe in place of standard input for one test.
@@ -85,17 +87,15 @@ TEST(platform, SystemLibrariesLoadByName) {
 // The processors a process may use are those of its affinity: test farms pin engines
 // to cores, and the search decides from this whether its idle threads may spin.
 TEST(platform, ProcessorsAreThoseTheThreadMayRunOn) {
-  cpu_set_t saved;
-  ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
-  EXPECT_EQ(processor_count(), CPU_COUNT(&saved));
-  int first = 0;
-  while (!CPU_ISSET(first, &saved)) first++;
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  CPU_SET(first, &one);
-  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-  EXPECT_EQ(processor_count(), 1);
-  ASSERT_EQ(sched_setaffinity(0, sizeof saved, &saved), 0);
+  cpu_set_t allowed;
+  ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  EXPECT_EQ(processor_count(), CPU_COUNT(&allowed));
+  {
+    processor_pin pin;
+    ASSERT_TRUE(pin.pinned);
+    EXPECT_EQ(processor_count(), 1);
+  }
+  EXPECT_EQ(processor_count(), CPU_COUNT(&allowed));
 }
 
 TEST(platform, WordWaitReturnsAtOnceWhenTheWordHasChanged) {

@@ -2,8 +2,6 @@
 // points, cutoffs at split points, and whole searches with several threads.
 #include "search/threads.h"
 
-#include <sched.h>
-
 #include <string>
 #include <vector>
 
@@ -15,8 +13,10 @@
 #include "search/records.h"
 #include "search/root.h"
 #include "search/trans.h"
+#include "processor_pin.h"
 #include "search_fixture.h"
 #include "ground/options.h"
+#include "ground/platform.h"
 #include "shell/protocol.h"
 #include "tools/bench_positions.h"
 
@@ -329,20 +329,14 @@ TEST_F(threads, MatesAreFoundAtTheirDistanceWithSeveralThreads) {
 // enough processors nobody blocks. The processors are those of the calling thread,
 // which starts the search.
 TEST_F(threads, ThreadsBeyondTheProcessorsBlockAndAreWokenInTime) {
-  cpu_set_t saved;
-  ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
-  if (CPU_COUNT(&saved) >= 2) {
+  if (processor_count() >= 2) {
     search_option("Threads", "2");
     int64_t blocks_before = thread_block_total();
     search_to_depth(bench_positions[0], 8);
     EXPECT_EQ(thread_block_total(), blocks_before) << "two threads on two processors";
   }
-  int first = 0;
-  while (!CPU_ISSET(first, &saved)) first++;
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  CPU_SET(first, &one);
-  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  processor_pin pin;
+  ASSERT_TRUE(pin.pinned);
   int64_t blocks_before = thread_block_total();
   int64_t splits_before = thread_split_total();
   for (const char* count : {"2", "4"}) {
@@ -357,7 +351,6 @@ TEST_F(threads, ThreadsBeyondTheProcessorsBlockAndAreWokenInTime) {
       for (int j = 1; j < MAX_THREADS; j++) EXPECT_EQ(state_of(j), THREAD_SLEEPING) << j;
     }
   }
-  ASSERT_EQ(sched_setaffinity(0, sizeof saved, &saved), 0);
   EXPECT_GT(thread_split_total(), splits_before);
   EXPECT_GT(thread_block_total(), blocks_before);
 }
