@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e/engine_process.h"
+#include "e2e/engine_test.h"
 
 namespace {
 
@@ -16,16 +16,8 @@ const char* const SEVEN_MEN = "position fen 4k3/3pp3/8/8/8/8/PPP5/4K3 w - - 0 1"
 // Four men, no castling right: a root the tables would cover.
 const char* const FOUR_MEN = "position fen 8/8/8/3k4/K7/5p2/8/2R5 w - - 0 1";
 
-class bitbase_e2e : public ::testing::Test {
+class bitbase_e2e : public engine_test {
  protected:
-  void SetUp() override {
-    directory = temp_directory_make();
-    ASSERT_FALSE(directory.empty());
-  }
-  void TearDown() override {
-    engine_kill(engine);
-    temp_directory_remove(directory);
-  }
   // Starts a copy of the engine with the given bitbase library beside it, the library
   // pointed at a directory and switched on.
   void start_with(const std::string& library) {
@@ -64,9 +56,6 @@ class bitbase_e2e : public ::testing::Test {
     }
     return false;
   }
-
-  std::string directory;
-  engine_process engine;
 };
 
 TEST_F(bitbase_e2e, LibraryWithoutTheWholePositionEntryPointHasNoRootProbeAndFiveMen) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e/engine_process.h"
+#include "e2e/engine_test.h"
 #include "shell/protocol.h"
 
 namespace {
@@ -30,16 +30,8 @@ std::string engine_copy_with(const std::string& directory, const std::vector<std
 }
 
 // Each test runs the engine in its own empty directory, the log's home.
-class shell_e2e : public ::testing::Test {
+class shell_e2e : public engine_test {
  protected:
-  void SetUp() override {
-    directory = temp_directory_make();
-    ASSERT_FALSE(directory.empty());
-  }
-  void TearDown() override {
-    engine_kill(engine);
-    temp_directory_remove(directory);
-  }
   // Starts the engine and reads its three start-up lines.
   void start(const std::string& binary = "") {
     ASSERT_TRUE(engine_start(engine, directory, binary));
@@ -65,8 +57,6 @@ class shell_e2e : public ::testing::Test {
   }
   std::string log_path() const { return directory + "/quorvel.log"; }
 
-  std::string directory;
-  engine_process engine;
   std::string startup_egtb;
   std::string startup_egbb;
 };

@@ -8,14 +8,14 @@
 #include "board/board.h"
 #include "board/legality.h"
 #include "board/move.h"
-#include "e2e/engine_process.h"
+#include "e2e/engine_test.h"
 #include "processor_pin.h"
 #include "shell/protocol.h"
 #include "tools/bench_positions.h"
 
 namespace {
 
-class threads_e2e : public ::testing::Test {
+class threads_e2e : public engine_test {
  protected:
   void SetUp() override {
     static bool tables = false;
@@ -23,12 +23,7 @@ class threads_e2e : public ::testing::Test {
       tables = true;
       engine_tables_init();
     }
-    directory = temp_directory_make();
-    ASSERT_FALSE(directory.empty());
-  }
-  void TearDown() override {
-    engine_kill(engine);
-    temp_directory_remove(directory);
+    engine_test::SetUp();
   }
 
   void start(const char* thread_count) { start(engine, thread_count); }
@@ -56,9 +51,6 @@ class threads_e2e : public ::testing::Test {
     std::string move = line.substr(9, line.find(' ', 9) - 9);
     EXPECT_TRUE(list_contains(legal, move_parse(move.c_str(), b))) << fen << ": " << line;
   }
-
-  std::string directory;
-  engine_process engine;
 };
 
 TEST_F(threads_e2e, StopPonderhitAndIsreadyDuringAFourThreadSearch) {

@@ -4,22 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "e2e/engine_process.h"
+#include "e2e/engine_test.h"
 
 namespace {
 
 constexpr double BENCH_TIMEOUT = 300.0;  // a slow, busy machine
 
-class tools_e2e : public ::testing::Test {
+class tools_e2e : public engine_test {
  protected:
-  void SetUp() override {
-    directory = temp_directory_make();
-    ASSERT_FALSE(directory.empty());
-  }
-  void TearDown() override {
-    engine_kill(engine);
-    temp_directory_remove(directory);
-  }
   // Starts the engine, skips its start-up lines, sets the options and initialises it.
   void start(const std::vector<std::string>& setoptions) {
     ASSERT_TRUE(engine_start(engine, directory));
@@ -38,8 +30,6 @@ class tools_e2e : public ::testing::Test {
     }
     return lines;
   }
-  std::string directory;
-  engine_process engine;
 };
 
 TEST_F(tools_e2e, DebugBenchPrintsOnlyItsReportAndKeepsThePosition) {
