@@ -50,6 +50,8 @@ const option_default option_defaults[] = {
     {"Log", 1, "false", "check", ""},
     {"Move Overhead", 1, "1000", "spin", "min 0 max 5000"},
     {"UCI_Chess960", 1, "false", "check", ""},
+    {"SyzygyPath", 1, "<empty>", "string", ""},
+    {"Clear Hash", 1, "", "button", ""},
     {nullptr, 0, nullptr, nullptr, nullptr},
 };
 
@@ -115,6 +117,11 @@ void options_declare() {
   for (int row = 0; option_defaults[row].name != nullptr; row++) {
     const option_default& option = option_defaults[row];
     if (option.declare == 0) continue;
+    if (strcmp(option.type, "button") == 0) {
+      // A button has no value to declare.
+      send_line("option name %s type button", option.name);
+      continue;
+    }
     if (!text_is_empty(option.extra)) {
       send_line("option name %s type %s default %s %s", option.name, option.type, option.value,
                 option.extra);

@@ -59,6 +59,8 @@ TEST_F(options, DeclarationsAreTheDeclaredDefaultsWordForWord) {
       "option name Log type check default false",
       "option name Move Overhead type spin default 1000 min 0 max 5000",
       "option name UCI_Chess960 type check default false",
+      "option name SyzygyPath type string default <empty>",
+      "option name Clear Hash type button",
   };
   // The declared default is the static one, whatever the current value.
   option_assign("Hash", "64");
@@ -75,7 +77,7 @@ TEST_F(options, EveryDeclaredOptionStartsAtItsDefault) {
   for (; rows[count].name != nullptr; count++) {
     EXPECT_EQ(option_find(rows[count].name), &rows[count]);
   }
-  EXPECT_EQ(count, 33);
+  EXPECT_EQ(count, 35);
   EXPECT_STREQ(option_get("Hash"), "1024");
   EXPECT_STREQ(option_get("NalimovPath"), "<empty>");
   EXPECT_STREQ(option_text("BookFile"), "dovaze.bin");
