@@ -14,9 +14,16 @@ board protocol_board;
 
 namespace {
 
-[[noreturn]] void fen_error(int position) { fatal_error("board_from_fen(): bad FEN (pos=%d)\n", position); }
+// The readers of the FEN fields return the offset after their field, or, for text
+// that does not read, fen_bad of the offending character's offset.
+constexpr int fen_bad(int position) { return -position - 1; }
+constexpr int fen_bad_offset(int result) { return -result - 1; }
 
-[[noreturn]] void illegal_position() { fatal_error("board_init_list(): illegal position\n"); }
+// Why a colour's men are not a position, by colour.
+const char* const NO_KING[2] = {"White has no king", "Black has no king"};
+const char* const KINGS[2] = {"White has more than one king", "Black has more than one king"};
+const char* const TOO_MANY_MEN[2] = {"White has more than 16 men", "Black has more than 16 men"};
+const char* const TOO_MANY_PAWNS[2] = {"White has more than 8 pawns", "Black has more than 8 pawns"};
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -29,16 +36,16 @@ int fen_placement(board& b, const char* text) {
       char c = text[pos];
       if (c >= '1' && c <= '8') {
         file += c - '0';
-        if (file > 12) fen_error(pos);
+        if (file > 12) return fen_bad(pos);
       } else {
         int piece = piece_of_char(c);
-        if (piece == EMPTY) fen_error(pos);
+        if (piece == EMPTY) return fen_bad(pos);
         b.piece_at[square_make(file, rank)] = piece;
         file++;
       }
       pos++;
     }
-    if (text[pos] != (rank > 4 ? '/' : ' ')) fen_error(pos);
+    if (text[pos] != (rank > 4 ? '/' : ' ')) return fen_bad(pos);
     pos++;
   }
   return pos;
@@ -50,9 +57,9 @@ int fen_side(board& b, const char* text, int pos) {
   } else if (text[pos] == 'b') {
     b.side_to_move = BLACK;
   } else {
-    fen_error(pos);
+    return fen_bad(pos);
   }
-  if (text[pos + 1] != ' ') fen_error(pos + 1);
+  if (text[pos + 1] != ' ') return fen_bad(pos + 1);
   return pos + 2;
 }
 
@@ -74,14 +81,14 @@ int fen_castling(board& b, const char* text, int pos) {
     int next = 0;
     do {
       const char* found = text[pos] != '\0' ? strchr(LETTERS + next, text[pos]) : nullptr;
-      if (found == nullptr) fen_error(pos);
+      if (found == nullptr) return fen_bad(pos);
       int letter = static_cast<int>(found - LETTERS);
       b.castle_rights |= castle_right_of(b, letter);
       next = letter + 1;
       pos++;
     } while (text[pos] != ' ');
   }
-  if (text[pos] != ' ') fen_error(pos);
+  if (text[pos] != ' ') return fen_bad(pos);
   return pos + 1;
 }
 
@@ -165,12 +172,12 @@ int fen_castling_960(board& b, const char* text, int pos) {
       } else if (c >= 'a' && c <= 'h') {
         castle_grant_file(b, BLACK, c - 'a' + 4);
       } else {
-        fen_error(pos);
+        return fen_bad(pos);
       }
       pos++;
     } while (text[pos] != ' ');
   }
-  if (text[pos] != ' ') fen_error(pos);
+  if (text[pos] != ' ') return fen_bad(pos);
   return pos + 1;
 }
 
@@ -204,8 +211,8 @@ void castle_masks_960(board& b) {
 
 int fen_en_passant(board& b, const char* text, int pos) {
   if (text[pos] == '-') return pos + 1;
-  if (text[pos] < 'a' || text[pos] > 'h') fen_error(pos);
-  if (text[pos + 1] != (b.side_to_move == WHITE ? '6' : '3')) fen_error(pos + 1);
+  if (text[pos] < 'a' || text[pos] > 'h') return fen_bad(pos);
+  if (text[pos + 1] != (b.side_to_move == WHITE ? '6' : '3')) return fen_bad(pos + 1);
   int target = square_make(text[pos] - 'a' + 4, text[pos + 1] - '1' + 4);
   int passed = target - pawn_push[b.side_to_move];
   int own_pawn = pawn_of_colour[b.side_to_move];
@@ -226,22 +233,23 @@ int fen_clock(const char* text) {
   return clock;
 }
 
-void list_colour_pieces(board& b, int colour) {
+const char* list_colour_pieces(board& b, int colour) {
   int flag = colour_flag(colour);
   int count = 0;
   for (int q = 0; q < 64; q++) {
     int s = sq64_to_square[q];
     int code = b.piece_at[s];
     if (code == EMPTY) continue;
-    if (!piece_valid(code)) illegal_position();
+    if (!piece_valid(code)) return "a square holds no man the engine knows";
     if ((code & flag) == 0 || (code & PAWN_BITS) != 0) continue;
-    if (count >= 16) illegal_position();
+    if (count >= 16) return TOO_MANY_MEN[colour];
     b.piece_squares[colour][count] = s;
     b.list_index[s] = count++;
     b.total_men++;
     b.kind_count[piece_to_kind[code]]++;
   }
-  if (b.kind_count[piece_to_kind[WHITE_KING] + colour] != 1) illegal_position();
+  const int kings = b.kind_count[piece_to_kind[WHITE_KING] + colour];
+  if (kings != 1) return kings == 0 ? NO_KING[colour] : KINGS[colour];
   b.piece_squares[colour][count] = 0;
   b.piece_count[colour] = count;
   // Stable insertion sort by falling piece class: king, queens, rooks, bishops, knights.
@@ -256,15 +264,17 @@ void list_colour_pieces(board& b, int colour) {
     list[j] = s;
     b.list_index[s] = j;
   }
+  return nullptr;
 }
 
-void list_colour_pawns(board& b, int colour) {
+const char* list_colour_pawns(board& b, int colour) {
   int pawn = pawn_of_colour[colour];
   int count = 0;
   for (int q = 0; q < 64; q++) {
     int s = sq64_to_square[q];
     if (b.piece_at[s] != pawn) continue;
-    if (count >= 8 || promotion_rank[s]) illegal_position();
+    if (promotion_rank[s]) return "a pawn stands on the first or last rank";
+    if (count >= 8) return TOO_MANY_PAWNS[colour];
     b.pawn_squares[colour][count] = s;
     b.list_index[s] = count++;
     b.total_men++;
@@ -275,7 +285,8 @@ void list_colour_pawns(board& b, int colour) {
   }
   b.pawn_squares[colour][count] = 0;
   b.pawn_count[colour] = count;
-  if (b.piece_count[colour] + count > 16) illegal_position();
+  if (b.piece_count[colour] + count > 16) return TOO_MANY_MEN[colour];
+  return nullptr;
 }
 
 }  // namespace
@@ -295,23 +306,54 @@ void board_empty(board& b) {
 
 void board_clone(board& destination, const board& source) { memcpy(&destination, &source, sizeof(board)); }
 
-void board_from_fen(board& b, const char* text, bool chess960) {
+namespace {
+
+// Sets the board from the FEN, or says why it cannot: problem.bad_at is the offset of a
+// character that does not read, problem.illegal what makes the position impossible.
+bool fen_fill(board& b, const char* text, bool chess960, fen_problem& problem) {
+  problem.bad_at = -1;
+  problem.illegal = nullptr;
   board_empty(b);
   int pos = fen_placement(b, text);
-  pos = fen_side(b, text, pos);
-  if (chess960) {
+  if (pos >= 0) pos = fen_side(b, text, pos);
+  if (pos >= 0 && chess960) {
     pos = fen_castling_960(b, text, pos);
-    castle_masks_960(b);
-  } else {
+    if (pos >= 0) castle_masks_960(b);
+  } else if (pos >= 0) {
     pos = fen_castling(b, text, pos);
   }
-  pos = fen_en_passant(b, text, pos);
+  if (pos >= 0) pos = fen_en_passant(b, text, pos);
+  if (pos < 0) {
+    problem.bad_at = fen_bad_offset(pos);
+    return false;
+  }
   if (text[pos] == ' ' && is_digit(text[pos + 1])) b.fifty_clock = fen_clock(text + pos + 1);
-  board_init_list(b);
+  problem.illegal = board_list_men(b);
+  return problem.illegal == nullptr;
+}
+
+}  // namespace
+
+void board_from_fen(board& b, const char* text, bool chess960) {
+  fen_problem problem;
+  if (fen_fill(b, text, chess960, problem)) return;
+  if (problem.bad_at >= 0) fatal_error("board_from_fen(): bad FEN (pos=%d)\n", problem.bad_at);
+  fatal_error("board_init_list(): illegal position\n");
+}
+
+bool board_read_fen(board& b, const char* text, bool chess960, fen_problem& problem) {
+  board scratch;
+  if (!fen_fill(scratch, text, chess960, problem)) return false;
+  board_clone(b, scratch);
+  return true;
 }
 
 void board_init_list(board& b) {
-  if (b.side_to_move != WHITE && b.side_to_move != BLACK) illegal_position();
+  if (board_list_men(b) != nullptr) fatal_error("board_init_list(): illegal position\n");
+}
+
+const char* board_list_men(board& b) {
+  if (b.side_to_move != WHITE && b.side_to_move != BLACK) return "no side is to move";
   for (int& index : b.list_index) index = -1;
   // Entries past the end of each list stay 0, so equal positions have equal records.
   memset(b.piece_squares, 0, sizeof b.piece_squares);
@@ -323,8 +365,8 @@ void board_init_list(board& b) {
   }
   b.pawn_map[WHITE] = b.pawn_map[BLACK] = 0;
   for (int colour = WHITE; colour <= BLACK; colour++) {
-    list_colour_pieces(b, colour);
-    list_colour_pawns(b, colour);
+    if (const char* why = list_colour_pieces(b, colour)) return why;
+    if (const char* why = list_colour_pawns(b, colour)) return why;
   }
   b.occupied = 0;
   b.colour_map[WHITE] = b.colour_map[BLACK] = 0;
@@ -347,7 +389,8 @@ void board_init_list(board& b) {
   b.hash_key = key_position(b);
   b.pawn_hash_key = key_pawns(b);
   b.material_hash_key = key_material(b);
-  if (!board_opponent_safe(b)) illegal_position();
+  if (!board_opponent_safe(b)) return "the side not to move is in check";
+  return nullptr;
 }
 
 void board_trim_history(board& b) {

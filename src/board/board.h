@@ -67,8 +67,23 @@ void board_empty(board& b);
 void board_clone(board& destination, const board& source);
 // With chess960 set, the castling field may also name the rooks' files (A-H for White,
 // a-h for Black) and K/Q mean the outermost rook on that side of the king.
+// A FEN that does not read, or a position that cannot arise, is fatal: for the
+// engine's own positions.
 void board_from_fen(board& b, const char* text, bool chess960 = false);
+
+// Why a FEN was refused: the offset of the first character that does not read (-1 when
+// the text reads), or what makes the position impossible (null when nothing does).
+struct fen_problem {
+  int bad_at;
+  const char* illegal;
+};
+// For FENs from outside: sets the board and answers true, or leaves it as it was and
+// answers false with the problem.
+bool board_read_fen(board& b, const char* text, bool chess960, fen_problem& problem);
+// Builds the lists, counts and keys from the squares; fatal for an impossible position.
 void board_init_list(board& b);
+// The same, answering what makes the position impossible, or null.
+const char* board_list_men(board& b);
 bool board_side_in_check(const board& b);
 bool board_opponent_safe(const board& b);
 int board_opening_sum(const board& b);

@@ -113,6 +113,15 @@ int option_int(const char* name) {
 
 const char* option_text(const char* name) { return option_get(name); }
 
+bool option_is_button(const char* name) {
+  for (int row = 0; option_defaults[row].name != nullptr; row++) {
+    if (text_equal_nocase(option_defaults[row].name, name)) {
+      return strcmp(option_defaults[row].type, "button") == 0;
+    }
+  }
+  return false;
+}
+
 void options_declare() {
   for (int row = 0; option_defaults[row].name != nullptr; row++) {
     const option_default& option = option_defaults[row];

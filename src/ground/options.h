@@ -18,4 +18,6 @@ const char* option_get(const char* name);
 bool option_is_on(const char* name);
 int option_int(const char* name);
 const char* option_text(const char* name);
+// A button carries no value: setting it only sets off its effect.
+bool option_is_button(const char* name);
 void options_declare();

@@ -105,3 +105,32 @@ int random_below(int n) {
 }
 
 int64_t parse_int64(const char* text) { return strtoll(text, nullptr, 10); }
+
+bool text_read_int64(const char* text, int64_t& value) {
+  value = 0;
+  const char* cursor = text;
+  bool negative = *cursor == '-';
+  if (*cursor == '-' || *cursor == '+') cursor++;
+  if (*cursor == '\0') return false;
+  int64_t magnitude = 0;
+  bool saturated = false;
+  for (; *cursor != '\0'; cursor++) {
+    if (*cursor < '0' || *cursor > '9') return false;
+    int digit = *cursor - '0';
+    if (magnitude > (INT64_MAX - digit) / 10) saturated = true;
+    if (!saturated) magnitude = magnitude * 10 + digit;
+  }
+  if (saturated) {
+    value = negative ? INT64_MIN : INT64_MAX;
+  } else {
+    value = negative ? -magnitude : magnitude;
+  }
+  return true;
+}
+
+void text_make_printable(char* text) {
+  for (; *text != '\0'; text++) {
+    unsigned char c = static_cast<unsigned char>(*text);
+    if (c < 0x20 || c >= 0x7f) *text = '?';
+  }
+}

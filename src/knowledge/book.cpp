@@ -2,7 +2,6 @@
 // read one entry at a time with a seek per entry.
 #include "knowledge/book.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +20,7 @@ constexpr int MOVE_SQUARES_MASK = 0xFFF;
 
 FILE* book_file = nullptr;
 int book_entry_count = 0;
+std::string book_name;  // as the option gave it, for messages
 
 // A castling move as the book codes it: the king moving onto its own rook
 // (e1h1, e1a1, e8h8, e8a8).
@@ -36,17 +36,22 @@ bool move_matches(int move, int chosen) {
   return move_is_castle(move) && castle_book_code(move) == chosen;
 }
 
-uint64_t read_integer(FILE* file, int byte_count) {
-  uint64_t value = 0;
+// A big-endian integer; false when the file ends or fails first.
+bool read_integer(FILE* file, int byte_count, uint64_t& value) {
+  value = 0;
   for (int i = 0; i < byte_count; i++) {
     int c = fgetc(file);
-    if (c == EOF) {
-      if (ferror(file)) fatal_error("read_integer(): fgetc(): %s\n", strerror(errno));
-      fatal_error("read_integer(): fgetc(): EOF reached\n");
-    }
+    if (c == EOF) return false;
     value = value << 8 | static_cast<unsigned>(c);
   }
-  return value;
+  return true;
+}
+
+// A book that turns out not to be one is said so once and closed: the engine plays on
+// without it.
+void book_refuse(const char* why) {
+  send_line("info string error: book '%s' %s, playing without it", book_name.c_str(), why);
+  book_reset();
 }
 
 }  // namespace
@@ -72,11 +77,18 @@ void book_open(const char* path) {
     send_line("info string book '%s' not found", path);
     return;
   }
-  if (fseek(file, 0, SEEK_END) != 0) fatal_error("book_open(): fseek(): %s\n", strerror(errno));
-  long size = ftell(file);
-  if (size < 0) fatal_error("book_open(): ftell(): %s\n", strerror(errno));
-  long count = size / ENTRY_BYTES;
+  book_name = path;
   book_file = file;
+  long size = fseek(file, 0, SEEK_END) == 0 ? ftell(file) : -1;
+  if (size < 0) {
+    book_refuse("cannot be read");
+    return;
+  }
+  if (size % ENTRY_BYTES != 0) {
+    book_refuse("is not a book (its size is not a multiple of 16 bytes)");
+    return;
+  }
+  long count = size / ENTRY_BYTES;
   book_entry_count = count > INT_MAX ? INT_MAX : static_cast<int>(count);
   send_line("info string book '%s' opened, entries=%d", path, book_entry_count);
 }
@@ -84,16 +96,22 @@ void book_open(const char* path) {
 int book_entries() { return book_entry_count; }
 
 book_entry read_entry(int index) {
+  book_entry entry = {0, 0, 0, {0, 0}};
+  if (book_file == nullptr) return entry;
   long offset = static_cast<long>(index) * ENTRY_BYTES;
-  if (fseek(book_file, offset, SEEK_SET) != 0) {
-    fatal_error("read_entry(): fseek(): %s\n", strerror(errno));
+  uint64_t fields[5];
+  static const int FIELD_BYTES[5] = {8, 2, 2, 2, 2};
+  bool read = fseek(book_file, offset, SEEK_SET) == 0;
+  for (int i = 0; i < 5 && read; i++) read = read_integer(book_file, FIELD_BYTES[i], fields[i]);
+  if (!read) {
+    book_refuse("could not be read");
+    return entry;
   }
-  book_entry entry;
-  entry.key = read_integer(book_file, 8);
-  entry.move = static_cast<uint16_t>(read_integer(book_file, 2));
-  entry.weight = static_cast<uint16_t>(read_integer(book_file, 2));
-  entry.learn[0] = static_cast<uint16_t>(read_integer(book_file, 2));
-  entry.learn[1] = static_cast<uint16_t>(read_integer(book_file, 2));
+  entry.key = fields[0];
+  entry.move = static_cast<uint16_t>(fields[1]);
+  entry.weight = static_cast<uint16_t>(fields[2]);
+  entry.learn[0] = static_cast<uint16_t>(fields[3]);
+  entry.learn[1] = static_cast<uint16_t>(fields[4]);
   return entry;
 }
 
@@ -103,13 +121,16 @@ int book_find_first(uint64_t key) {
   int right = book_entry_count - 1;
   while (left < right) {
     int mid = left + (right - left) / 2;
-    if (read_entry(mid).key < key) {
+    uint64_t mid_key = read_entry(mid).key;
+    if (book_file == nullptr) return book_entry_count;  // could not be read
+    if (mid_key < key) {
       left = mid + 1;
     } else {
       right = mid;
     }
   }
-  return read_entry(left).key == key ? left : book_entry_count;
+  uint64_t found = read_entry(left).key;
+  return book_file != nullptr && found == key ? left : book_entry_count;
 }
 
 int book_pick_move(board& b) {
@@ -118,6 +139,7 @@ int book_pick_move(board& b) {
   int total = 0;
   for (int index = book_find_first(b.hash_key); index < book_entry_count; index++) {
     book_entry entry = read_entry(index);
+    if (book_file == nullptr) return NO_MOVE;  // could not be read
     if (entry.key != b.hash_key) break;
     total += entry.weight;
     if (random_below(total) < entry.weight) chosen = entry.move;

@@ -12,9 +12,13 @@ struct book_entry {
 };
 
 void book_reset();
+// Opens the book; a missing file is said with one line, a file that is not a book
+// (unreadable, or of a size that is not a whole number of entries) with one error line,
+// and the engine plays without it. A read that fails later closes it the same way.
 void book_open(const char* path);
 // Entries of the open book (0 when none is open).
 int book_entries();
 int book_pick_move(board& b);
+// The entry at the index; all zero when no book is open or it could not be read.
 book_entry read_entry(int index);
 int book_find_first(uint64_t key);

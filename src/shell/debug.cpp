@@ -1,9 +1,12 @@
 // "debug": the engine's own test commands, found word by word.
-#include <cstdlib>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "board/board.h"
 #include "eval/evaluate.h"
+#include "ground/output.h"
 #include "ground/util.h"
 #include "shell/protocol.h"
 #include "tools/bench.h"
@@ -29,15 +32,6 @@ const debug_command debug_commands[] = {
     {nullptr, 0, nullptr},
 };
 
-// The standard decimal conversion: text without digits reads as 0; out-of-range
-// numbers saturate.
-int debug_number(const char* word) {
-  long value = strtol(word, nullptr, 10);
-  if (value > 2147483647L) return 2147483647;
-  if (value < -2147483647L - 1) return -2147483647 - 1;
-  return static_cast<int>(value);
-}
-
 const debug_command* debug_find(const debug_command* table, const char* word) {
   for (const debug_command* row = table; row->word != nullptr; row++) {
     if (strcmp(row->word, word) == 0) return row;
@@ -48,21 +42,47 @@ const debug_command* debug_find(const debug_command* table, const char* word) {
 }  // namespace
 
 void debug_walk(char* line, const debug_command* table) {
+  struct debug_run {
+    const debug_command* command;
+    int arguments[DEBUG_MAX_ARGUMENTS];
+  };
+  // Every sub-command is read before any runs: a line with a number missing or not
+  // reading is refused as a whole.
+  std::vector<debug_run> runs;
   char* cursor = line;
   if (text_next_word(&cursor) == nullptr) return;  // "debug" itself
   while (char* word = text_next_word(&cursor)) {
     const debug_command* command = debug_find(table, word);
     if (command == nullptr) continue;
-    int arguments[DEBUG_MAX_ARGUMENTS] = {};
+    debug_run run = {command, {}};
     int count = command->argument_count;
     if (count > DEBUG_MAX_ARGUMENTS) count = DEBUG_MAX_ARGUMENTS;
     for (int i = 0; i < count; i++) {
       char* number = text_next_word(&cursor);
-      if (number == nullptr) fatal_error("parse_debug(): missing argument\n");
-      arguments[i] = debug_number(number);
+      int64_t value = 0;
+      if (number == nullptr) {
+        send_line("info string error: debug: %s without its numbers, the command is ignored",
+                  command->word);
+        return;
+      }
+      if (!text_read_int64(number, value)) {
+        char shown[24];
+        snprintf(shown, sizeof shown, "%s", number);
+        text_make_printable(shown);
+        send_line("info string error: debug: %s %s is not a number, the command is ignored",
+                  command->word, shown);
+        return;
+      }
+      // Out-of-range numbers saturate.
+      run.arguments[i] = value > INT32_MAX ? INT32_MAX
+                         : value < INT32_MIN ? INT32_MIN
+                                             : static_cast<int>(value);
     }
+    runs.push_back(run);
+  }
+  for (const debug_run& run : runs) {
     engine_init_once();
-    command->run(arguments);
+    run.command->run(run.arguments);
   }
 }
 

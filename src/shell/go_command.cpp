@@ -1,6 +1,7 @@
 // "go" and the commands that steer a running search: "stop", "ponderhit",
 // "ucinewgame" and the search side of "quit"; the final "bestmove" report.
 #include <cinttypes>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -38,53 +39,74 @@ struct go_words {
   bool ponder = false;
 };
 
-char* next_argument(char** cursor) {
+constexpr int GO_ERROR_SIZE = 128;
+
+// The number after a keyword, saturated to the int range when `narrow`; false, with
+// the error line's text in `why`, when it is missing or does not read.
+bool read_number(char** cursor, const char* keyword, bool narrow, int64_t& value, char* why) {
   char* word = text_next_word(cursor);
-  if (word == nullptr) fatal_error("parse_go(): missing argument\n");
-  return word;
+  if (word == nullptr) {
+    snprintf(why, GO_ERROR_SIZE, "go: %s without its number, the command is ignored", keyword);
+    return false;
+  }
+  if (!text_read_int64(word, value)) {
+    char shown[24];
+    snprintf(shown, sizeof shown, "%s", word);
+    text_make_printable(shown);
+    snprintf(why, GO_ERROR_SIZE, "go: %s %s is not a number, the command is ignored", keyword,
+             shown);
+    return false;
+  }
+  if (narrow && value > INT32_MAX) value = INT32_MAX;
+  if (narrow && value < INT32_MIN) value = INT32_MIN;
+  return true;
 }
 
-// A decimal number; a huge one saturates instead of overflowing.
-int read_int(char** cursor) {
-  int64_t value = parse_int64(next_argument(cursor));
-  if (value > INT32_MAX) return INT32_MAX;
-  if (value < INT32_MIN) return INT32_MIN;
-  return static_cast<int>(value);
+// The keywords that take a number, and where it goes.
+enum go_number { GO_WTIME, GO_BTIME, GO_WINC, GO_BINC, GO_MOVETIME, GO_DEPTH, GO_MATE,
+                 GO_MOVESTOGO, GO_NODES, GO_NUMBERS };
+const char* const GO_NUMBER_WORDS[GO_NUMBERS] = {"wtime", "btime", "winc", "binc", "movetime",
+                                                 "depth", "mate", "movestogo", "nodes"};
+
+void store_number(go_words& words, int which, int64_t value) {
+  const double seconds = static_cast<double>(value) / 1000.0;
+  switch (which) {
+    case GO_WTIME: words.time[WHITE] = seconds; words.has_time[WHITE] = true; break;
+    case GO_BTIME: words.time[BLACK] = seconds; words.has_time[BLACK] = true; break;
+    case GO_WINC: words.increment[WHITE] = seconds; break;
+    case GO_BINC: words.increment[BLACK] = seconds; break;
+    case GO_MOVETIME: words.move_time = seconds; break;
+    case GO_DEPTH: words.depth = static_cast<int>(value); break;
+    case GO_MATE: words.mate = static_cast<int>(value); break;
+    case GO_MOVESTOGO: words.moves_to_go = static_cast<int>(value); break;
+    default: words.nodes = value; break;
+  }
 }
 
-double read_milliseconds(char** cursor) { return read_int(cursor) / 1000.0; }
-
-void read_go_words(char* line, go_words& words) {
+// Reads the words of a "go" line; false, with the reason in `why`, when a keyword's
+// number is missing or does not read.
+bool read_go_words(char* line, go_words& words, char* why) {
   char* cursor = line;
   text_next_word(&cursor);  // "go"
   while (char* word = text_next_word(&cursor)) {
-    if (strcmp(word, "wtime") == 0) {
-      words.time[WHITE] = read_milliseconds(&cursor);
-      words.has_time[WHITE] = true;
-    } else if (strcmp(word, "btime") == 0) {
-      words.time[BLACK] = read_milliseconds(&cursor);
-      words.has_time[BLACK] = true;
-    } else if (strcmp(word, "winc") == 0) {
-      words.increment[WHITE] = read_milliseconds(&cursor);
-    } else if (strcmp(word, "binc") == 0) {
-      words.increment[BLACK] = read_milliseconds(&cursor);
-    } else if (strcmp(word, "movetime") == 0) {
-      words.move_time = read_milliseconds(&cursor);
-    } else if (strcmp(word, "depth") == 0) {
-      words.depth = read_int(&cursor);
-    } else if (strcmp(word, "mate") == 0) {
-      words.mate = read_int(&cursor);
-    } else if (strcmp(word, "movestogo") == 0) {
-      words.moves_to_go = read_int(&cursor);
-    } else if (strcmp(word, "nodes") == 0) {
-      words.nodes = parse_int64(next_argument(&cursor));
-    } else if (strcmp(word, "infinite") == 0) {
+    if (strcmp(word, "infinite") == 0) {
       words.infinite = true;
-    } else if (strcmp(word, "ponder") == 0) {
+      continue;
+    }
+    if (strcmp(word, "ponder") == 0) {
       words.ponder = true;
+      continue;
+    }
+    for (int which = 0; which < GO_NUMBERS; which++) {
+      if (strcmp(word, GO_NUMBER_WORDS[which]) != 0) continue;
+      int64_t value;
+      if (!read_number(&cursor, word, which != GO_NODES, value, why)) return false;
+      store_number(words, which, value);
+      break;
     }
     // "searchmoves" and its moves, like every other word, are skipped.
   }
+  return true;
 }
 
 void set_limits(const go_words& words) {
@@ -124,7 +146,12 @@ void set_limits(const go_words& words) {
 
 void parse_go(char* line) {
   go_words words;
-  read_go_words(line, words);
+  char why[GO_ERROR_SIZE];
+  if (!read_go_words(line, words, why)) {
+    // Refused as a whole: no search, so no best move is owed.
+    send_line("info string error: %s", why);
+    return;
+  }
   search_reset();
   egtb_reset_counters();
   egbb_reset_counters();

@@ -43,6 +43,8 @@ void effect_bishop(const char*) { material_set_piece_weight(option_int("Bishop")
 void effect_rook(const char*) { material_set_piece_weight(option_int("Rook"), 3); }
 void effect_queen(const char*) { material_set_piece_weight(option_int("Queen"), 4); }
 void effect_bishop_pair(const char*) { material_set_piece_weight(option_int("Bishop Pair"), 5); }
+// The button does what "ucinewgame" does: an empty hash table and evaluation caches.
+void effect_clear_hash(const char*) { handle_ucinewgame(); }
 
 // Looked up by name, case-insensitively, first match.
 const option_effect option_effects[] = {
@@ -62,23 +64,45 @@ const option_effect option_effects[] = {
     {"Rook", effect_rook},
     {"Queen", effect_queen},
     {"Bishop Pair", effect_bishop_pair},
+    {"Clear Hash", effect_clear_hash},
     {nullptr, nullptr},
 };
 
 }  // namespace
 
-void handle_setoption(char* line) {
-  char* name = strstr(line, "name ");
-  char* value = strstr(line, "value ");
-  if (name == nullptr || value == nullptr || name > value) return;  // no value: ignored
-  value[-1] = '\0';
-  name += strlen("name ");
-  value += strlen("value ");
-  if (!option_assign(name, value)) return;  // unknown options are ignored
+namespace {
+
+void option_apply_effect(const char* name, const char* value) {
   for (const option_effect* effect = option_effects; effect->name != nullptr; effect++) {
     if (text_equal_nocase(effect->name, name)) {
       effect->apply(value);
       return;
     }
   }
+}
+
+}  // namespace
+
+void handle_setoption(char* line) {
+  char* name = strstr(line, "name ");
+  char* value = strstr(line, "value ");
+  if (name == nullptr) return;
+  if (value == nullptr) {
+    // Only a button is set without a value (an empty "value" word may end the line).
+    name += strlen("name ");
+    size_t length = strlen(name);
+    if (length > 6 && strcmp(name + length - 6, " value") == 0) name[length - 6] = '\0';
+    if (option_is_button(name)) option_apply_effect(name, "");
+    return;
+  }
+  if (name > value) return;  // no value after the name: ignored
+  value[-1] = '\0';
+  name += strlen("name ");
+  value += strlen("value ");
+  if (option_is_button(name)) {
+    option_apply_effect(name, "");
+    return;
+  }
+  if (!option_assign(name, value)) return;  // unknown options are ignored
+  option_apply_effect(name, value);
 }

@@ -7,6 +7,8 @@
 #include "board/make_move.h"
 #include "board/move.h"
 #include "ground/options.h"
+#include "ground/output.h"
+#include "ground/util.h"
 #include "shell/protocol.h"
 
 namespace {
@@ -34,27 +36,36 @@ int legal_move_of(board& b, const char* word, int length) {
 
 }  // namespace
 
-bool position_apply(board& b, char* line, char* rejected, int size) {
+position_outcome position_apply(board& b, char* line, char* rejected, int size,
+                                 fen_problem& problem) {
+  problem.bad_at = -1;
+  problem.illegal = nullptr;
   char* fen = strstr(line, "fen ");
   char* moves = strstr(line, "moves ");
+  const bool chess960 = option_is_on("UCI_Chess960");
+  const char* last_word = strrchr(line, ' ');
+  if (fen == nullptr && last_word != nullptr && strcmp(last_word, " fen") == 0) {
+    problem.bad_at = 0;  // "fen" without a FEN
+    return POSITION_FEN_REFUSED;
+  }
   if (fen != nullptr) {
     if (moves != nullptr && moves > line) moves[-1] = '\0';
-    board_from_fen(b, fen + 4, option_is_on("UCI_Chess960"));
+    if (!board_read_fen(b, fen + 4, chess960, problem)) return POSITION_FEN_REFUSED;
   } else {
-    board_from_fen(b, START_FEN, option_is_on("UCI_Chess960"));
+    board_from_fen(b, START_FEN, chess960);
   }
-  if (moves == nullptr) return true;
+  if (moves == nullptr) return POSITION_SET;
   const char* cursor = moves + 6;
   for (;;) {
     while (*cursor == ' ') cursor++;
-    if (*cursor == '\0') return true;
+    if (*cursor == '\0') return POSITION_SET;
     const char* word = cursor;
     while (*cursor != ' ' && *cursor != '\0') cursor++;
     int length = static_cast<int>(cursor - word);
     int move = legal_move_of(b, word, length);
     if (move == NO_MOVE) {
       copy_word(rejected, size, word, length);
-      return false;
+      return POSITION_MOVE_REFUSED;
     }
     undo_state undo;  // the game is never taken back
     make_move(b, move, undo);
@@ -64,7 +75,20 @@ bool position_apply(board& b, char* line, char* rejected, int size) {
 
 void handle_position(char* line) {
   char rejected[REJECTED_WORD_SIZE];
-  if (!position_apply(protocol_board, line, rejected, sizeof rejected)) {
-    send_line("info string illegal move %s, the moves from it on are ignored", rejected);
+  fen_problem problem;
+  switch (position_apply(protocol_board, line, rejected, sizeof rejected, problem)) {
+    case POSITION_SET:
+      break;
+    case POSITION_MOVE_REFUSED:
+      text_make_printable(rejected);
+      send_line("info string illegal move %s, the moves from it on are ignored", rejected);
+      break;
+    case POSITION_FEN_REFUSED:
+      if (problem.bad_at >= 0) {
+        send_line("info string error: bad FEN at offset %d, the position is kept", problem.bad_at);
+      } else {
+        send_line("info string error: illegal position (%s), the position is kept", problem.illegal);
+      }
+      break;
   }
 }

@@ -3,7 +3,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <string>
+#include <utility>
 
 #include "board/board.h"
 #include "eval/evaluate.h"
@@ -29,9 +31,15 @@ namespace {
 
 // When a command may act at all; finer conditions live in the handlers.
 enum command_when {
-  ANY_TIME,       // even while a search runs or a best move is owed
-  IDLE,           // neither while a search runs nor while a best move is owed
+  ANY_TIME,  // even while a search runs or a best move is owed
+  IDLE,      // only when neither: read earlier, it waits for that moment
 };
+
+// Lines read while a search runs or a best move is owed, of commands that act only
+// when the engine is idle, in the order they came; carried out once it is idle again.
+std::deque<std::string> waiting_commands;
+// How deep handle_command is nested: the search reads its input from inside a "go".
+int command_depth = 0;
 
 struct command_row {
   const char* text;
@@ -115,8 +123,22 @@ bool command_allowed(command_when when) {
 void command_dispatch(char* line) {
   for (const command_row* row = command_table; row->text != nullptr; row++) {
     if (!command_matches(*row, line)) continue;
-    if (command_allowed(row->when)) row->run(line);
+    if (command_allowed(row->when)) {
+      row->run(line);
+    } else {
+      waiting_commands.emplace_back(line);
+    }
     return;
+  }
+}
+
+// Carries out the waiting lines in order while the engine is idle; a waiting "go" that
+// holds its best move stops the run, and the lines after it wait on.
+void run_waiting_commands() {
+  while (!waiting_commands.empty() && command_allowed(IDLE)) {
+    std::string line = std::move(waiting_commands.front());
+    waiting_commands.pop_front();
+    command_dispatch(line.data());
   }
 }
 
@@ -136,14 +158,23 @@ void handle_command(const char* text) {
   }
   log_line('<', line.c_str());
   text_tokenise_command(line.data());
+  // Only the outermost call carries out waiting lines: the calls from inside a search
+  // may only add to them.
+  command_depth++;
+  if (command_depth == 1) run_waiting_commands();
   command_dispatch(line.data());
+  if (command_depth == 1) run_waiting_commands();
+  command_depth--;
 }
+
+void commands_waiting_clear() { waiting_commands.clear(); }
 
 void protocol_loop() {
   engine_initialised = false;
   search_running = false;
   hold_bestmove = false;
   bestmove_owed = false;
+  commands_waiting_clear();
   search_reset();
   board_from_fen(protocol_board, START_FEN);
   threads_init();

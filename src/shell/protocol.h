@@ -16,7 +16,12 @@ void engine_startup();
 // the constant tables in their order, the empty hash table and the closed book.
 void engine_tables_init();
 [[noreturn]] void protocol_loop();
+// Reads (without a text) or takes one command line and carries it out. "go",
+// "position", "setoption", "ucinewgame" and "debug" read while a search runs or a best
+// move is owed wait, and are carried out in order once it has been given.
 void handle_command(const char* text);
+// Forgets the lines that wait for the search.
+void commands_waiting_clear();
 void poll_commands();
 void engine_init_once();
 
@@ -46,6 +51,7 @@ struct debug_command {
   void (*run)(const int* arguments);
 };
 // Walks the words after "debug" and runs every sub-command of the table it finds, with
-// the deferred initialisation done first; other words are skipped. A sub-command whose
-// numbers are missing is fatal.
+// the deferred initialisation done first; other words are skipped. A line in which a
+// sub-command's number is missing or does not read runs nothing: it is answered with an
+// error line.
 void debug_walk(char* line, const debug_command* table);

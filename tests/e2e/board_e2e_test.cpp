@@ -77,16 +77,4 @@ TEST_F(board_e2e, VeryLongGame) {
   EXPECT_EQ(engine_wait_exit(engine), 0);
 }
 
-TEST_F(board_e2e, BadFenIsFatal) {
-  ASSERT_TRUE(engine_send(engine, "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e9 0 1"));
-  EXPECT_EQ(engine_wait_exit(engine), 1);
-  EXPECT_EQ(engine.errors, "board_from_fen(): bad FEN (pos=52)\n");
-}
-
-TEST_F(board_e2e, IllegalPositionIsFatal) {
-  ASSERT_TRUE(engine_send(engine, "position fen 8/8/8/8/8/8/8/8 w - - 0 1"));
-  EXPECT_EQ(engine_wait_exit(engine), 1);
-  EXPECT_EQ(engine.errors, "board_init_list(): illegal position\n");
-}
-
 }  // namespace

@@ -250,16 +250,20 @@ TEST_F(search_e2e, InfiniteAndPonderHoldTheBestMoveUntilStopOrPonderhit) {
   ASSERT_TRUE(engine_wait_for(engine, "bestmove", &line, 5.0));
   EXPECT_TRUE(starts_with(line, "bestmove a8a7")) << line;
 
-  // A search that ends by itself owes its answer: isready is answered, go ignored.
+  // A search that ends by itself owes its answer: isready is answered at once, a "go"
+  // waits for "stop" and then searches.
   send(engine, "position fen rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3");
   send(engine, "go infinite");
   expect_no_bestmove_for(engine, 0.5);
   send(engine, "go depth 1");
   send(engine, "isready");
   ASSERT_TRUE(engine_wait_for(engine, "readyok", &line, 5.0));
+  expect_no_bestmove_for(engine, 0.3);
   send(engine, "stop");
-  ASSERT_TRUE(engine_wait_for(engine, "bestmove", &line, 5.0));
-  EXPECT_EQ(line, "bestmove 0000");
+  for (int answer = 0; answer < 2; answer++) {
+    ASSERT_TRUE(engine_wait_for(engine, "bestmove", &line, 5.0));
+    EXPECT_EQ(line, "bestmove 0000") << answer;
+  }
   expect_no_bestmove_for(engine, 0.3);
 
   // Pondering turns into a timed search at "ponderhit".
@@ -298,6 +302,49 @@ TEST_F(search_e2e, HeldSearchesOutliveTheirClockAndDebugWaitsForTheirMove) {
   for (const std::string& l : engine_lines_since(engine, first)) {
     EXPECT_FALSE(starts_with(l, "info depth ")) << l;
   }
+  // Then the waiting perft runs.
+  ASSERT_TRUE(engine_wait_for(engine, "info depth 2 ", &line));
+}
+
+// Commands that act only on an idle engine, read while a best move is owed, are carried
+// out in order once it has been given.
+TEST_F(search_e2e, CommandsSentBeforeStopRunInOrderAfterIt) {
+  start(engine);
+  send(engine, "position startpos");
+  send(engine, "go infinite");
+  ASSERT_TRUE(engine_wait_for(engine, "info depth 2"));
+  send(engine, "position fen k7/8/8/8/8/8/8/1R5K b - - 0 1");
+  send(engine, "go depth 3");
+  expect_no_bestmove_for(engine, 0.5);
+  send(engine, "stop");
+  std::string first;
+  std::string second;
+  ASSERT_TRUE(engine_wait_for(engine, "bestmove", &first, 5.0));
+  ASSERT_TRUE(engine_wait_for(engine, "bestmove", &second, 10.0));
+  board b;
+  board_from_fen(b, START_FEN);
+  EXPECT_TRUE(play_legal(b, words_of(first).at(1))) << first;
+  EXPECT_TRUE(starts_with(second, "bestmove a8a7")) << second;  // the only legal move
+  expect_no_bestmove_for(engine, 0.3);
+
+  // A setoption and a ucinewgame wait the same way, and a waiting "go infinite" holds
+  // the lines behind it until its own "stop".
+  send(engine, "position startpos");
+  send(engine, "go infinite");
+  ASSERT_TRUE(engine_wait_for(engine, "info depth 2"));
+  send(engine, "setoption name MultiPV value 2");
+  send(engine, "ucinewgame");
+  send(engine, "go infinite");
+  send(engine, "position fen k7/8/8/8/8/8/8/1R5K b - - 0 1");
+  send(engine, "go depth 2");
+  send(engine, "stop");
+  ASSERT_TRUE(engine_wait_for(engine, "bestmove", &first, 5.0));
+  ASSERT_TRUE(engine_wait_for(engine, "info multipv 2 depth 2", nullptr, 10.0));
+  expect_no_bestmove_for(engine, 0.3);
+  send(engine, "stop");
+  ASSERT_TRUE(engine_wait_for(engine, "bestmove", &first, 5.0));
+  ASSERT_TRUE(engine_wait_for(engine, "bestmove", &second, 10.0));
+  EXPECT_TRUE(starts_with(second, "bestmove a8a7")) << second;
 }
 
 TEST_F(search_e2e, QuitDuringASearchEndsTheProcessAtOnce) {

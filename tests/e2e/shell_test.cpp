@@ -233,6 +233,63 @@ TEST_F(shell_e2e, UnknownCommandsAndTruncatedKeywordsAreIgnored) {
   quit_with_status_zero();
 }
 
+// Whatever a line holds, the engine goes on: a command it cannot carry out is answered
+// with one error line and changes nothing; unknown lines are ignored.
+TEST_F(shell_e2e, BadLinesAreAnsweredWithOneErrorLineAndChangeNothing) {
+  start();
+  ASSERT_TRUE(engine_send(engine, "setoption name OwnBook value false"));
+  // The last good position: Black's only legal move is a8a7.
+  ASSERT_TRUE(engine_send(engine, "position fen k7/8/8/8/8/8/8/1R5K b - - 0 1"));
+  struct bad_line {
+    std::string text;
+    const char* answer;  // the error line's start, or null for a line that is ignored
+  };
+  const bad_line lines[] = {
+      {"position fen 8/8/8/8/8/8/8/K7 w - - 0 1", "info string error: illegal position (Black has no king)"},
+      {"position fen 8/8/8/8/8/8/8/8 w - - 0 1", "info string error: illegal position (White has no king)"},
+      {"position fen kk6/8/8/8/8/8/8/K7 w - - 0 1", "info string error: illegal position (Black has more than one king)"},
+      {"position fen 4k3/8/8/8/8/8/8/4R1K1 w - - 0 1", "info string error: illegal position (the side not to move is in check)"},
+      {"position fen P3k3/8/8/8/8/8/8/4K3 w - - 0 1", "info string error: illegal position (a pawn stands on the first or last rank)"},
+      {"position fen 4k3/pppppppp/p7/8/8/8/8/4K3 w - - 0 1", "info string error: illegal position (Black has more than 8 pawns)"},
+      {"position fen qqqqkqqq/qqqqqqqq/q7/8/8/8/8/4K3 w - - 0 1", "info string error: illegal position (Black has more than 16 men)"},
+      {"position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e9 0 1", "info string error: bad FEN at offset 52"},
+      {"position fen 9/8/8/8/8/8/8/8 w - - 0 1 moves e2e4", "info string error: bad FEN at offset 0"},
+      {"position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", "info string error: bad FEN at offset 43"},
+      {"position fen", "info string error: bad FEN at offset 0"},
+      {std::string("position fen \xff\xfe\x01"), "info string error: bad FEN at offset 0"},
+      {"go wtime", "info string error: go: wtime without its number"},
+      {"go depth x", "info string error: go: depth x is not a number"},
+      {"go movetime 100 depth", "info string error: go: depth without its number"},
+      {"go nodes 1e5 infinite", "info string error: go: nodes 1e5 is not a number"},
+      {"debug perft", "info string error: debug: perft without its numbers"},
+      {"debug perft 2x", "info string error: debug: perft 2x is not a number"},
+      {"debug eval match 1 2 3", "info string error: debug: match without its numbers"},
+      {"", nullptr},
+      {std::string(100000, 'q'), nullptr},
+      {std::string("\x01\x02\xff go depth 1\x7f", 18), nullptr},
+  };
+  for (const bad_line& bad : lines) {
+    size_t first = engine.next_line;
+    ASSERT_TRUE(engine_send(engine, bad.text)) << bad.text;
+    ASSERT_TRUE(engine_send(engine, "isready"));
+    ASSERT_TRUE(engine_wait_for(engine, "readyok")) << bad.text;
+    std::vector<std::string> answer = engine_lines_since(engine, first);
+    answer.pop_back();  // readyok
+    if (bad.answer == nullptr) {
+      EXPECT_TRUE(answer.empty()) << bad.text.substr(0, 60) << ": " << answer.front();
+    } else {
+      ASSERT_EQ(answer.size(), 1u) << bad.text;
+      EXPECT_EQ(answer[0].rfind(bad.answer, 0), 0u) << answer[0];
+    }
+  }
+  ASSERT_TRUE(engine_send(engine, "go depth 5"));
+  std::string line;
+  ASSERT_TRUE(engine_wait_for(engine, "bestmove", &line));
+  EXPECT_EQ(line.rfind("bestmove a8a7", 0), 0u) << line;
+  quit_with_status_zero();
+  EXPECT_EQ(engine.errors, "");
+}
+
 TEST_F(shell_e2e, LibrariesBesideTheEngineAreLoaded) {
   std::string lib = QUORVEL_FAKE_LIBRARIES;
   start(engine_copy_with(directory, {lib + "/libegtb.so", lib + "/libegbb.so"}));

@@ -94,15 +94,19 @@ TEST_F(tools_e2e, DebugMatchShowsTheOptionsInWhichTheSetsDiffer) {
   // The whole match is played by the unit tests; the engine is stopped here.
 }
 
-TEST_F(tools_e2e, BenchOrMatchWithoutItsNumbersIsFatal) {
+TEST_F(tools_e2e, BenchOrMatchWithoutItsNumbersIsRefusedAndTheEngineGoesOn) {
   const char* lines[] = {"debug bench", "debug match 2 0 0"};
+  ASSERT_TRUE(engine_start(engine, directory));
   for (const char* text : lines) {
-    engine_process missing;
-    ASSERT_TRUE(engine_start(missing, directory));
-    ASSERT_TRUE(engine_send(missing, text));
-    EXPECT_EQ(engine_wait_exit(missing), 1) << text;
-    EXPECT_EQ(missing.errors, "parse_debug(): missing argument\n") << text;
+    ASSERT_TRUE(engine_send(engine, text));
+    std::string line;
+    ASSERT_TRUE(engine_wait_for(engine, "info string error: debug: ", &line)) << text;
   }
+  ASSERT_TRUE(engine_send(engine, "isready"));
+  ASSERT_TRUE(engine_wait_for(engine, "readyok"));
+  ASSERT_TRUE(engine_send(engine, "quit"));
+  EXPECT_EQ(engine_wait_exit(engine), 0);
+  EXPECT_EQ(engine.errors, "");
 }
 
 }  // namespace

@@ -122,7 +122,7 @@ TEST_F(BookTest, MissingFileIsReportedAndLeavesBookClosed) {
 TEST_F(BookTest, OpenCountsWholeEntriesAndReadsBigEndianFields) {
   std::string bytes =
       book_bytes({{0x0102030405060708ull, 0x0A0B, 0x0C0D, 0x0E0F1011u}, {START_KEY, E2E4, 7, 0}});
-  std::string path = write_file("two.bin", bytes + "x");  // 33 bytes: two entries
+  std::string path = write_file("two.bin", bytes);
   EXPECT_EQ(open(path), "info string book '" + path + "' opened, entries=2\n");
   EXPECT_EQ(book_entries(), 2);
   book_entry e = read_entry(0);
@@ -132,14 +132,6 @@ TEST_F(BookTest, OpenCountsWholeEntriesAndReadsBigEndianFields) {
   EXPECT_EQ(e.learn[0], 0x0E0F);
   EXPECT_EQ(e.learn[1], 0x1011);
   EXPECT_EQ(read_entry(1).key, START_KEY);
-}
-
-TEST_F(BookTest, SeventeenByteFileHasOneEntryAndIgnoresTrailingByte) {
-  std::string path = write_file("one.bin", book_bytes({{START_KEY, E2E4, 1, 0}}) + "z");
-  EXPECT_EQ(open(path), "info string book '" + path + "' opened, entries=1\n");
-  board b = position(START_FEN);
-  int move = book_pick_move(b);
-  EXPECT_EQ(move, E2E4);
 }
 
 TEST_F(BookTest, EmptyFileHasNoEntries) {
@@ -232,14 +224,40 @@ TEST_F(BookTest, CastlingEntriesAnswerWithCastlingMoves) {
   EXPECT_EQ(book_pick_move(b), NO_MOVE);
 }
 
-TEST_F(BookTest, ReadingATruncatedEntryIsFatal) {
-  // 20 bytes: one whole entry, then the first four bytes of another.
-  std::string bytes = book_bytes({{1, E2E4, 1, 0}, {2, D2D4, 1, 0}}).substr(0, 20);
-  std::string path = write_file("truncated.bin", bytes);
-  EXPECT_EQ(open(path), "info string book '" + path + "' opened, entries=1\n");
-  EXPECT_EQ(read_entry(0).key, 1u);
-  EXPECT_EXIT(read_entry(1), testing::ExitedWithCode(1),
-              "^read_integer\\(\\): fgetc\\(\\): EOF reached\n$");
+// A file whose size is not a whole number of entries is no book: said once, not used.
+TEST_F(BookTest, AFileOfPartEntriesIsRefusedOnce) {
+  std::string bytes = book_bytes({{START_KEY, E2E4, 1, 0}});
+  board b = position(START_FEN);
+  for (size_t size : {bytes.size() + 1, bytes.size() - 1, size_t{7}}) {
+    std::string path = write_file("odd.bin", std::string(bytes + bytes).substr(0, size));
+    EXPECT_EQ(open(path), "info string error: book '" + path +
+                              "' is not a book (its size is not a multiple of 16 bytes), "
+                              "playing without it\n")
+        << size;
+    EXPECT_EQ(book_entries(), 0) << size;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(book_pick_move(b), NO_MOVE) << size;
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << size;
+  }
+}
+
+// A book cut short after it was opened: the read that fails closes it with one line.
+TEST_F(BookTest, ABookThatCannotBeReadIsClosedWithOneLine) {
+  board b = position(START_FEN);
+  // Large enough that the open buffers no more than the file's last block.
+  std::vector<raw_entry> entries;
+  for (uint64_t key = 1; key < 1024; key++) entries.push_back({key, E2E4, 1, 0});
+  entries.push_back({START_KEY, D2D4, 1, 0});
+  std::string path = write_file("cut.bin", book_bytes(entries));
+  EXPECT_EQ(open(path), "info string book '" + path + "' opened, entries=1024\n");
+  std::filesystem::resize_file(path, 16 * 100 + 4);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(book_pick_move(b), NO_MOVE);
+  EXPECT_EQ(book_pick_move(b), NO_MOVE);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "info string error: book '" + path + "' could not be read, playing without it\n");
+  EXPECT_EQ(book_entries(), 0);
+  EXPECT_EQ(read_entry(0).key, 0u);
 }
 
 }  // namespace

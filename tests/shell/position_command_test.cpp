@@ -22,8 +22,10 @@ class PositionCommandTest : public ::testing::Test {
     std::vector<char> text(line.begin(), line.end());
     text.push_back('\0');
     char rejected[REJECTED_WORD_SIZE] = "unset";
-    bool all_played = position_apply(b, text.data(), rejected, sizeof rejected);
-    return all_played ? "" : rejected;
+    fen_problem problem;
+    position_outcome outcome = position_apply(b, text.data(), rejected, sizeof rejected, problem);
+    if (outcome == POSITION_FEN_REFUSED) return "refused";
+    return outcome == POSITION_SET ? "" : rejected;
   }
   void expect_fen(const char* fen) {
     board expected;
@@ -130,6 +132,30 @@ TEST_F(PositionCommandTest, BadMoveWordsEndTheList) {
   std::string rejected = apply("position startpos moves " + word);
   EXPECT_EQ(rejected, word.substr(0, REJECTED_WORD_SIZE - 1));
   expect_fen(START_FEN);
+}
+
+// A FEN that does not read or cannot arise changes nothing, its moves included.
+TEST_F(PositionCommandTest, RefusedFenKeepsTheBoardAsItWas) {
+  const char* after_e4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1";
+  const char* lines[] = {
+      "position fen 8/8/8/8/8/8/8/K7 w - - 0 1 moves a1a2",
+      "position fen 4k3/8/8/8/8/8/8/4R1K1 w - - 0 1",
+      "position fen 4k3/8/8/8/8/8/8/4K3 x - - 0 1",
+      "position fen 4k3/8/8/8/8/8/8/4K3 w KQ e3",
+      "position fen 4k3/8/8/8/8/8/8/4K3",
+      "position fen",
+      "position startpos fen",
+  };
+  for (const char* line : lines) {
+    ASSERT_EQ(apply("position startpos moves e2e4"), "");
+    EXPECT_EQ(apply(line), "refused") << line;
+    expect_fen(after_e4);
+    EXPECT_EQ(b.history_len, 1) << line;
+  }
+  // Castling and en-passant fields that do not fit the board are read as before: the
+  // right or the square is dropped.
+  EXPECT_EQ(apply("position fen 4k3/8/8/8/8/8/8/4K3 w KQkq e6 0 1"), "");
+  expect_fen("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
 }
 
 TEST_F(PositionCommandTest, TenThousandKnightMovesKeepTheBoardWorking) {

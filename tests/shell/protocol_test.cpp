@@ -20,6 +20,7 @@ class protocol : public ::testing::Test {
     option_set_select(0);
     search_running = false;
     bestmove_owed = false;
+    commands_waiting_clear();
   }
 };
 
@@ -79,6 +80,27 @@ TEST_F(protocol, HashTakesEffectOnceTheTableExistsAndWeightsWipeIt) {
   }
 }
 
+// The button empties the table however it is pressed, and waits for a search like any
+// setoption.
+TEST_F(protocol, ClearHashEmptiesTheTable) {
+  setoption("setoption name OwnBook value false");
+  setoption("setoption name Hash value 4");
+  engine_init_once();
+  const uint64_t key = 0x9D39247E33776D41ULL;
+  trans_probe_result found;
+  for (const char* line : {"setoption name Clear Hash", "setoption name clear hash value x",
+                           "setoption  name Clear Hash value"}) {
+    trans_save(key, 0, 10, 40, 40, 12);
+    search_running = true;
+    handle_command(line);
+    EXPECT_TRUE(trans_probe(key, false, found)) << line;
+    search_running = false;
+    handle_command("isready");
+    EXPECT_FALSE(trans_probe(key, false, found)) << line;
+    EXPECT_STREQ(option_get("Clear Hash"), "") << line;
+  }
+}
+
 TEST_F(protocol, HandleCommandTakesTheTextUpToTheFirstLineFeed) {
   handle_command("setoption name Threads value 3\nsetoption name Threads value 9");
   EXPECT_EQ(option_int("Threads"), 3);
@@ -102,7 +124,8 @@ TEST_F(protocol, CommandsAreMatchedWhateverTheWhitespaceAroundTheirWords) {
   }
 }
 
-// "debug perft" would overwrite the search records a held best move is read from.
+// "debug perft" would overwrite the search records a held best move is read from: it
+// waits, and runs once the engine is idle again, before the next line.
 TEST_F(protocol, DebugWaitsWhileABestMoveIsOwedOrASearchRuns) {
   engine_tables_init();
   // The position the protocol loop sets up at start.
@@ -115,15 +138,22 @@ TEST_F(protocol, DebugWaitsWhileABestMoveIsOwedOrASearchRuns) {
     bestmove_owed = state == 0;
     search_running = state == 1;
     ::testing::internal::CaptureStdout();
-    handle_command("debug perft 1");
+    handle_command(state == 0 ? "debug perft 1" : "debug perft 2");
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << state;
     EXPECT_EQ(best_lines[0].move, move_make(12, 28)) << state;
   }
   bestmove_owed = false;
   search_running = false;
   ::testing::internal::CaptureStdout();
-  handle_command("debug perft 1");
-  EXPECT_NE(::testing::internal::GetCapturedStdout(), "");
+  handle_command("isready");
+  std::string out = ::testing::internal::GetCapturedStdout();
+  // Both waiting perfts, in the order they came, then the answer to isready.
+  size_t first = out.find("info depth 1 ");
+  size_t second = out.find("info depth 2 ");
+  size_t ready = out.find("readyok");
+  ASSERT_NE(second, std::string::npos) << out;
+  EXPECT_LT(first, out.find("info depth 1 ", first + 1));
+  EXPECT_LT(second, ready);
 }
 
 TEST_F(protocol, SetoptionWaitsWhileABestMoveIsOwedOrASearchRuns) {
@@ -132,10 +162,14 @@ TEST_F(protocol, SetoptionWaitsWhileABestMoveIsOwedOrASearchRuns) {
   bestmove_owed = false;
   search_running = true;
   handle_command("setoption name Threads value 3");
-  search_running = false;
+  handle_command("setoption name MultiPV value 4");
   EXPECT_EQ(option_int("Threads"), 1);
-  handle_command("setoption name Threads value 4");
-  EXPECT_EQ(option_int("Threads"), 4);
+  EXPECT_EQ(option_int("MultiPV"), 1);
+  search_running = false;
+  // The waiting lines run first, in order, then the new one.
+  handle_command("setoption name MultiPV value 5");
+  EXPECT_EQ(option_int("Threads"), 3);
+  EXPECT_EQ(option_int("MultiPV"), 5);
 }
 
 TEST_F(protocol, IsreadyAnswersAtAnyTime) {
@@ -189,8 +223,8 @@ void walk(const std::string& line) {
 
 TEST_F(protocol, DebugWalkerRunsEverySubCommandWithItsNumbers) {
   runs.clear();
-  walk("debug pair 3 -4 noise tick  pair x 12345678901 tick");
-  std::vector<std::vector<int>> expected = {{3, -4}, {}, {0, 2147483647}, {}};
+  walk("debug pair 3 -4 noise tick  pair +7 12345678901 tick");
+  std::vector<std::vector<int>> expected = {{3, -4}, {}, {7, 2147483647}, {}};
   EXPECT_EQ(runs, expected);
   EXPECT_TRUE(engine_initialised);
   runs.clear();
@@ -199,11 +233,25 @@ TEST_F(protocol, DebugWalkerRunsEverySubCommandWithItsNumbers) {
   EXPECT_TRUE(runs.empty());
 }
 
-TEST_F(protocol, DebugSubCommandWithoutItsNumbersIsFatal) {
-  EXPECT_EXIT(walk("debug pair 1"), ::testing::ExitedWithCode(1),
-              "^parse_debug\\(\\): missing argument\n$");
-  EXPECT_EXIT(walk("debug tick pair"), ::testing::ExitedWithCode(1),
-              "^parse_debug\\(\\): missing argument\n$");
+// A number missing or not reading refuses the whole line, sub-commands before it too.
+TEST_F(protocol, DebugLineWithABadNumberRunsNothingAndSaysWhy) {
+  const struct {
+    const char* line;
+    const char* answer;
+  } cases[] = {
+      {"debug pair 1", "info string error: debug: pair without its numbers, the command is ignored\n"},
+      {"debug tick pair", "info string error: debug: pair without its numbers, the command is ignored\n"},
+      {"debug tick pair x 2", "info string error: debug: pair x is not a number, the command is ignored\n"},
+      {"debug pair 1 2e3 tick", "info string error: debug: pair 2e3 is not a number, the command is ignored\n"},
+      {"debug pair - 1", "info string error: debug: pair - is not a number, the command is ignored\n"},
+  };
+  for (const auto& c : cases) {
+    runs.clear();
+    ::testing::internal::CaptureStdout();
+    walk(c.line);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.answer) << c.line;
+    EXPECT_TRUE(runs.empty()) << c.line;
+  }
 }
 
 }  // namespace

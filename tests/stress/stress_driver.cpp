@@ -1,8 +1,8 @@
 // Throws random and mutated command streams at the engine over pipes, one engine
 // process per session, until the time budget is spent. Every session must end with
 // the engine answering a last "isready" and then leaving with status 0 on "quit" or
-// end of input, or earlier with one of its fatal messages and status 1. A crash, a
-// hang, a sanitizer report or any other exit fails the run; the seed of the failing
+// end of input: no input may end it otherwise. A crash, a fatal exit, a hang, a
+// sanitizer report or any other exit fails the run; the seed of the failing
 // session and its last commands are printed so the stream can be replayed.
 //
 // stress_driver [seconds [seed]]; QUORVEL_STRESS_SECONDS and QUORVEL_STRESS_SEED
@@ -67,23 +67,6 @@ const char* const ODD_NUMBERS[] = {
     "-1000", "1024", "65536", "2147483647", "-2147483648", "2147483648", "-2147483649",
     "99999999999999999999", "-99999999999999999999", "1e9", "0x10", "+7", "00012", "3.5",
     "abc", "-", "", "12abc", "\xff\xfe"};
-
-// The fatal messages the engine may end with; anything else on standard error fails.
-bool fatal_message_known(const std::string& errors) {
-  const char* const prefixes[] = {"board_from_fen(): bad FEN (pos=",
-                                  "board_init_list(): illegal position\n",
-                                  "parse_go(): missing argument\n",
-                                  "parse_debug(): missing argument\n"};
-  for (const char* prefix : prefixes) {
-    size_t length = strlen(prefix);
-    if (errors.compare(0, length, prefix) != 0) continue;
-    if (prefix[length - 1] == '\n') return errors.size() == length;
-    // "...(pos=N)\n" and nothing more.
-    size_t close = errors.find(")\n", length);
-    return close != std::string::npos && close + 2 == errors.size() && close > length;
-  }
-  return false;
-}
 
 bool output_line_known(const std::string& line) {
   const char* const prefixes[] = {"info ", "bestmove ", "readyok", "id name ", "id author ",
@@ -170,8 +153,8 @@ std::string position_line(random_source& r) {
   } else {
     const char* fen = bench_positions[r.below(BENCH_POSITION_COUNT)];
     board_from_fen(b, fen);
-    // A malformed FEN is fatal by the rules, so most FENs are sound ones.
-    line = "position fen " + (r.chance(8) ? mutate_fen(r, fen) : std::string(fen));
+    // A malformed FEN is refused with an error line; now and then one is sent.
+    line = "position fen " + (r.chance(25) ? mutate_fen(r, fen) : std::string(fen));
   }
   if (r.chance(70)) {
     int plies = r.chance(10) ? 2000 + r.below(20000) : r.below(120);
@@ -199,8 +182,8 @@ std::string go_line(random_source& r) {
     bool number = strcmp(word, "infinite") != 0 && strcmp(word, "ponder") != 0 &&
                   strcmp(word, "searchmoves") != 0 && strcmp(word, "e2e4") != 0 &&
                   strcmp(word, "bogus") != 0;
-    // A keyword at the very end misses its number, which is fatal by the rules.
-    if (number && (i + 1 < count || r.chance(95))) {
+    // A keyword at the very end may miss its number: the line is refused.
+    if (number && (i + 1 < count || r.chance(85))) {
       if (strcmp(word, "depth") == 0 || strcmp(word, "mate") == 0) {
         line += ' ';
         line += std::to_string(r.chance(80) ? r.below(6) : r.below(200) - 50);
@@ -359,7 +342,7 @@ bool run_session(uint64_t seed, const std::string& binary, session_state& sessio
       while (!ready && now_seconds() < deadline) {
         drain(engine, session, 0.05);
         for (size_t k = first; k < engine.lines.size() && !ready; k++) ready = engine.lines[k] == "readyok";
-        if (engine.from_engine < 0) break;  // ended on a fatal error meanwhile
+        if (engine.from_engine < 0) break;  // ended meanwhile: judged by its status below
       }
       if (!ready && engine.from_engine >= 0 && session.failure.empty()) {
         session.failure = "no readyok within the timeout (hang)";
@@ -381,8 +364,6 @@ bool run_session(uint64_t seed, const std::string& binary, session_state& sessio
       session.failure = "the engine did not exit (hang)";
     } else if (status == 0) {
       if (!engine.errors.empty()) session.failure = "status 0 with errors: " + engine.errors.substr(0, 2000);
-    } else if (status == 1) {
-      if (!fatal_message_known(engine.errors)) session.failure = "status 1: " + engine.errors.substr(0, 4000);
     } else {
       session.failure = "exit status " + std::to_string(status) + ": " + engine.errors.substr(0, 4000);
     }

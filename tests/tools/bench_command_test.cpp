@@ -81,13 +81,15 @@ TEST_F(bench_command, EachPositionStartsFromClearedCaches) {
   }
 }
 
-TEST(debug_command, BenchAndMatchWithoutTheirNumbersAreFatal) {
+TEST(debug_command, BenchAndMatchWithoutTheirNumbersAreRefused) {
   const char* lines[] = {"debug bench", "debug match 1 2 3", "debug match"};
   for (const char* line : lines) {
     std::string text = line;
-    EXPECT_EXIT(parse_debug(text.data()), ::testing::ExitedWithCode(1),
-                "^parse_debug\\(\\): missing argument\n$")
-        << line;
+    ::testing::internal::CaptureStdout();
+    parse_debug(text.data());
+    std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.rfind("info string error: debug: ", 0), 0u) << line;
+    EXPECT_EQ(out.find('\n'), out.size() - 1) << out;  // one line, and nothing ran
   }
 }
 
