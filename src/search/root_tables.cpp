@@ -1,7 +1,6 @@
 #include "search/root_tables.h"
 
 #include "board/values.h"
-#include "ground/options.h"
 #include "ground/output.h"
 #include "knowledge/bitbase.h"
 
@@ -40,7 +39,7 @@ void root_tables_clear() {
 
 void root_tables_filter(move_list& list, const board& b) {
   root_tables_clear();
-  if (!option_is_on("EGBB") || list.count == 0) return;
+  if (list.count == 0 || !egbb_enabled()) return;
   static egbb_root_answer answer;
   if (!egbb_probe_root(b, list, answer)) return;
 
