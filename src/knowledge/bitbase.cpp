@@ -2,6 +2,7 @@
 #include "knowledge/bitbase.h"
 
 #include <atomic>
+#include <cctype>
 #include <cstring>
 
 #include "ground/options.h"
@@ -23,14 +24,19 @@ struct egbb_bridge {
   bool ready;
   int cache_size;
   int men;
-  char path[EGBB_PATH_SIZE];
+  char path[EGBB_PATH_SIZE];  // the directory loaded
   egbb_load_function load;
   egbb_probe_function probe;
   egbb_position_function position;  // optional
   int table_men;                    // largest table the position entry point covers
+  // The directories the two path options name, with their separator ("": none).
+  // SyzygyPath, when it names one, is the directory loaded, else EgbbPath.
+  char egbb_directory[EGBB_PATH_SIZE];
+  char syzygy_directory[EGBB_PATH_SIZE];
 };
 
-egbb_bridge egbb = {nullptr, false, false, DEFAULT_CACHE_SIZE, 0, {}, nullptr, nullptr, nullptr, 0};
+egbb_bridge egbb = {nullptr, false, false, DEFAULT_CACHE_SIZE, 0, {}, nullptr, nullptr, nullptr, 0,
+                    {}, {}};
 // Every search thread probes; a lost count under contention does no harm.
 std::atomic<int64_t> egbb_probes{0};
 std::atomic<int64_t> egbb_hits{0};
@@ -61,6 +67,71 @@ void egbb_load_bitbases() {
   }
 }
 
+// Unloads the tables: the library is given an empty directory, which leaves it none,
+// and nothing is probed until a directory is set again.
+void egbb_unload_bitbases() {
+  if (egbb.ready) {
+    egbb.path[0] = '\0';
+    egbb.load(egbb.path, egbb.cache_size, EGBB_LOAD_MODE);
+  }
+  egbb.ready = false;
+  egbb.men = 0;
+  egbb.table_men = 0;
+}
+
+// Loads the directory in use: SyzygyPath's when it names one, else EgbbPath's, else none.
+void egbb_load_directory_in_use() {
+  const char* directory =
+      egbb.syzygy_directory[0] != '\0' ? egbb.syzygy_directory : egbb.egbb_directory;
+  if (directory[0] == '\0') {
+    egbb_unload_bitbases();
+    return;
+  }
+  strcpy(egbb.path, directory);
+  egbb_load_bitbases();
+}
+
+// A path option's value names a directory unless it is blank or "<empty>" (any case,
+// spaces around it aside).
+bool egbb_names_directory(const char* text) {
+  while (isspace(static_cast<unsigned char>(*text))) text++;
+  size_t length = strlen(text);
+  while (length > 0 && isspace(static_cast<unsigned char>(text[length - 1]))) length--;
+  if (length == 0) return false;
+  static const char EMPTY[] = "<empty>";
+  if (length != sizeof EMPTY - 1) return true;
+  for (size_t i = 0; i < length; i++) {
+    if (tolower(static_cast<unsigned char>(text[i])) != EMPTY[i]) return true;
+  }
+  return false;
+}
+
+// Stores one path option's directory, its separator appended (none for a value that
+// names no directory), and loads the directory then in use. A path too long is refused
+// and the previous one kept.
+void egbb_set_directory(const char* option, char* directory, const char* text) {
+  if (!egbb.loaded) return;
+  if (text == nullptr) text = "";
+  size_t length = strlen(text);
+  // Room is left for the separator that is appended.
+  if (length > EGBB_PATH_SIZE - 2) {
+    send_line("info string %s too long (%zu characters, at most %d): the previous path is kept",
+              option, length, EGBB_PATH_SIZE - 2);
+    return;
+  }
+  if (!egbb_names_directory(text)) {
+    directory[0] = '\0';
+  } else {
+    strcpy(directory, text);
+    char last = text[length - 1];
+    if (last != '/' && last != '\\') {
+      directory[length] = strchr(text, '\\') != nullptr ? '\\' : '/';
+      directory[length + 1] = '\0';
+    }
+  }
+  egbb_load_directory_in_use();
+}
+
 // Every man of a board, kings included, as the position entry point takes them.
 int egbb_board_men(const board& b, int pieces[32], int squares[32]) {
   int count = 0;
@@ -80,7 +151,8 @@ int egbb_board_men(const board& b, int pieces[32], int squares[32]) {
 
 int egbb_en_passant(const board& b) { return b.ep_target != 0 ? men_square64(b.ep_target) : -1; }
 
-// More men than the 5-men entry point takes: the whole-position entry point.
+// More men than the 5-men entry point takes, or an en-passant square: the
+// whole-position entry point.
 int egbb_probe_position(const board& b) {
   if (egbb.position == nullptr || b.total_men > egbb.table_men) return EGBB_NO_VALUE;
   int pieces[32];
@@ -105,6 +177,8 @@ void egbb_load_library() {
   egbb_forget_library();
   egbb.cache_size = DEFAULT_CACHE_SIZE;
   egbb.path[0] = '\0';
+  egbb.egbb_directory[0] = '\0';
+  egbb.syzygy_directory[0] = '\0';
   egbb_probes = 0;
   egbb_hits = 0;
   void* handle = library_load("egbb.dll");
@@ -129,24 +203,13 @@ void egbb_load_library() {
   send_line("info string egbb library loaded");
 }
 
-void egbb_path(const char* text) {
-  if (!egbb.loaded || text_is_empty(text)) return;
-  size_t length = strlen(text);
-  // Room is left for the separator that is appended.
-  if (length > EGBB_PATH_SIZE - 2) {
-    send_line("info string EgbbPath too long (%zu characters, at most %d): the previous path is kept",
-              length, EGBB_PATH_SIZE - 2);
-    return;
-  }
-  if (text_equal_nocase(text, "<empty>")) return;
-  strcpy(egbb.path, text);
-  char last = text[length - 1];
-  if (last != '/' && last != '\\') {
-    egbb.path[length] = strchr(text, '\\') != nullptr ? '\\' : '/';
-    egbb.path[length + 1] = '\0';
-  }
-  egbb_load_bitbases();
+void egbb_path(const char* text) { egbb_set_directory("EgbbPath", egbb.egbb_directory, text); }
+
+void egbb_syzygy_path(const char* text) {
+  egbb_set_directory("SyzygyPath", egbb.syzygy_directory, text);
 }
+
+bool egbb_enabled() { return egbb.syzygy_directory[0] != '\0' || option_is_on("EGBB"); }
 
 void egbb_set_cache(int megabytes) {
   if (!egbb.loaded) return;
@@ -155,7 +218,7 @@ void egbb_set_cache(int megabytes) {
 }
 
 bool egbb_probe(const board& b, int& value) {
-  if (!option_is_on("EGBB") || !egbb.loaded || !egbb.ready) return false;
+  if (!egbb.loaded || !egbb.ready || !egbb_enabled()) return false;
   // The bitbases know nothing of castling: a position with a right left is not theirs.
   if (b.castle_rights != 0) return false;
   egbb_probes.fetch_add(1, std::memory_order_relaxed);
@@ -179,9 +242,13 @@ bool egbb_probe(const board& b, int& value) {
       }
     }
   }
-  int score = beyond ? egbb_probe_position(b) : egbb.probe(b.side_to_move, men_square64(b.piece_squares[WHITE][0]),
-                         men_square64(b.piece_squares[BLACK][0]), pieces[0], squares[0],
-                         pieces[1], squares[1], pieces[2], squares[2]);
+  // The 5-men entry point knows no en-passant square: a position with one, like one
+  // of more men, goes to the whole-position entry point (no answer without it).
+  int score = beyond || b.ep_target != 0
+                  ? egbb_probe_position(b)
+                  : egbb.probe(b.side_to_move, men_square64(b.piece_squares[WHITE][0]),
+                               men_square64(b.piece_squares[BLACK][0]), pieces[0], squares[0],
+                               pieces[1], squares[1], pieces[2], squares[2]);
   value = score;
   if (score == EGBB_NO_VALUE) return false;
   egbb_hits.fetch_add(1, std::memory_order_relaxed);
@@ -205,7 +272,7 @@ int egbb_men() { return egbb.men; }
 int egbb_table_men() { return egbb.ready ? egbb.table_men : 0; }
 
 bool egbb_probe_root(const board& b, const move_list& legal, egbb_root_answer& answer) {
-  if (!option_is_on("EGBB") || !egbb.loaded || !egbb.ready || egbb.position == nullptr) {
+  if (!egbb.loaded || !egbb.ready || egbb.position == nullptr || !egbb_enabled()) {
     return false;
   }
   if (b.castle_rights != 0 || b.total_men > egbb.table_men || legal.count == 0) return false;

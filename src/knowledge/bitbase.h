@@ -23,7 +23,13 @@ constexpr int EGBB_LOAD_MODE = 2;
 constexpr int EGBB_PATH_SIZE = 255;
 
 void egbb_load_library();
+// The two options that name the tables' directory: SyzygyPath, when it names one,
+// is the directory loaded, else EgbbPath. A value that is blank or "<empty>" names
+// none; when neither names one the tables are unloaded and nothing is probed.
 void egbb_path(const char* text);
+void egbb_syzygy_path(const char* text);
+// Whether the search and the root probe the tables: "EGBB" on, or SyzygyPath set.
+bool egbb_enabled();
 void egbb_set_cache(int megabytes);
 bool egbb_probe(const board& b, int& value);
 void egbb_reset_counters();

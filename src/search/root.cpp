@@ -35,7 +35,7 @@ void read_search_options() {
   params.egtb_enabled = option_is_on("EGTB");
   params.egtb_depth = clamp(option_int("EGTB Depth"), 0, 20);
   params.egtb_men = egtb_men();
-  params.egbb_enabled = option_is_on("EGBB");
+  params.egbb_enabled = egbb_enabled();
   // Depth 0 would divide by zero in the height limit; it counts as 1.
   params.egbb_depth = clamp(option_int("EGBB Depth"), 1, 20);
   // Five men go to the bitbase entry point; more to the whole-position one, when the

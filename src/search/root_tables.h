@@ -13,6 +13,8 @@ constexpr int ROOT_TABLE_WIN = 20000;
 
 struct root_tables_record {
   bool active;     // the root moves were probed and filtered
+  bool open;       // probed, but the fifty-move clock leaves the result open: nothing
+                   // filtered, the search's score stands
   int result;      // what the tables promise: 1 won, 0 drawn, -1 lost
   bool distances;  // distances to zeroing known
   int probed;      // legal moves probed
@@ -25,12 +27,19 @@ extern root_tables_record root_tables;
 
 // Forgets the previous search's root (a book answer probes nothing).
 void root_tables_clear();
-// Clears the record, then, when "EGBB" is on and the tables cover the position
-// (no castling right, not more men than the largest table), keeps in `list` only
-// the moves with the best result: in a won position those that still win within
+// Clears the record, then, when the tables are on (egbb_enabled) and cover the
+// position (no castling right, not more men than the largest table), keeps in `list`
+// only the moves with the best result: in a won position those that still win within
 // the fifty-move rule, in a drawn one those that keep the draw, in a lost one all,
-// the longest resistance first. A won or lost root with distances puts the nearest
-// (lost: the farthest) zeroing first. Reports the probe with an "info string" line.
+// the longest resistance first. A move after which the game is drawn by repetition or
+// the fifty-move rule counts as a draw. Without distances to zeroing a win or a loss
+// holds only where the clock cannot spoil it (a capture, a pawn move, a mate, whose
+// position the tables judge with its fresh clock); elsewhere it is only "a draw or
+// better" ("a loss or a draw"). A sure win makes the root won, the sure wins kept;
+// with no sure win but an open one, or every move losing and one of the losses open,
+// the root is left open: nothing filtered, nothing claimed. A won or lost root with
+// distances puts the nearest (lost: the farthest) zeroing first. Reports the probe
+// with an "info string" line.
 void root_tables_filter(move_list& list, const board& b);
 // The value a root move's search value stands for: with distances known in a won
 // or lost root, a value short of mate becomes the tables' value of the move, so the

@@ -21,6 +21,7 @@ struct option_effect {
 void effect_nalimov_path(const char* value) { tb_path(value); }
 void effect_nalimov_cache(const char*) { egtb_set_cache(option_int("NalimovCache")); }
 void effect_egbb_path(const char* value) { egbb_path(value); }
+void effect_syzygy_path(const char* value) { egbb_syzygy_path(value); }
 void effect_egbb_cache(const char*) { egbb_set_cache(option_int("EgbbCache")); }
 void effect_pawn_structure(const char*) {
   pawn_set_weight(option_int("Pawn Structure"));
@@ -53,6 +54,7 @@ const option_effect option_effects[] = {
     {"NalimovCache", effect_nalimov_cache},
     {"EgbbPath", effect_egbb_path},
     {"EgbbCache", effect_egbb_cache},
+    {"SyzygyPath", effect_syzygy_path},
     {"Pawn Structure", effect_pawn_structure},
     {"Piece Activity", effect_activity_weight},
     {"King Safety", effect_activity_weight},

@@ -71,23 +71,108 @@ TEST_F(bitbase, PathGetsASeparatorAndLoadsTheBitbases) {
     EXPECT_EQ(fake->load_mode, 2);
   }
   EXPECT_EQ(egbb_men(), 5);
-  egbb_path("");
-  egbb_path("<Empty>");
-  EXPECT_EQ(fake->load_calls, calls);
+}
+
+// A value that names no directory unloads the tables: the library is given an empty
+// path, and nothing is probed any more, whatever "EGBB" says.
+TEST_F(bitbase, EmptyPathUnloadsTheTables) {
+  const board& b = men_board({{WHITE_KING, E1}, {WHITE_ROOK, H1}, {BLACK_KING, E8}}, WHITE);
+  option_assign("EGBB", "true");
+  fake->score = 1;
+  int value = 0;
+  int loads = 0;
+  for (const char* empty : {"<empty>", "<EMPTY>", "", "   ", " <Empty> "}) {
+    SCOPED_TRACE(std::string("\"") + empty + "\"");
+    egbb_path("/eg");
+    ASSERT_TRUE(egbb_probe(b, value));
+    int probes = fake->probe_calls;
+    egbb_path(empty);
+    loads += 2;
+    EXPECT_EQ(fake->load_calls, loads);
+    EXPECT_STREQ(fake->path, "");
+    EXPECT_EQ(egbb_men(), 0);
+    EXPECT_EQ(egbb_table_men(), 0);
+    EXPECT_FALSE(egbb_probe(b, value));
+    EXPECT_EQ(fake->probe_calls, probes);
+    // Nothing loaded: nothing more to unload.
+    egbb_path(empty);
+    EXPECT_EQ(fake->load_calls, loads);
+  }
+  // A directory again: probed again.
+  egbb_path("/eg");
+  EXPECT_TRUE(egbb_probe(b, value));
 }
 
 TEST_F(bitbase, LongestPathStillFitsItsSeparatorAndALongerOneIsRefused) {
-  std::string path(253, 'p');
-  egbb_path(path.c_str());
-  EXPECT_EQ(std::string(fake->path), path + "/");
-  // One character more is refused; the bitbases of the previous path stay.
-  ::testing::internal::CaptureStdout();
-  egbb_path((path + "p").c_str());
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-            "info string EgbbPath too long (254 characters, at most 253): the previous path is "
-            "kept\n");
-  EXPECT_EQ(fake->load_calls, 1);
-  EXPECT_EQ(std::string(fake->path), path + "/");
+  struct path_option {
+    const char* name;
+    void (*set)(const char*);
+  };
+  const path_option options[] = {{"EgbbPath", egbb_path}, {"SyzygyPath", egbb_syzygy_path}};
+  int loads = 0;
+  for (const path_option& option : options) {
+    SCOPED_TRACE(option.name);
+    std::string path(253, option.name[0]);
+    option.set(path.c_str());
+    EXPECT_EQ(fake->load_calls, ++loads);
+    EXPECT_EQ(std::string(fake->path), path + "/");
+    // One character more is refused; the tables of the previous path stay.
+    ::testing::internal::CaptureStdout();
+    option.set((path + "p").c_str());
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              std::string("info string ") + option.name +
+                  " too long (254 characters, at most 253): the previous path is kept\n");
+    EXPECT_EQ(fake->load_calls, loads);
+    EXPECT_EQ(std::string(fake->path), path + "/");
+  }
+}
+
+// SyzygyPath loads its directory in EgbbPath's stead and switches the probes on without
+// "EGBB"; empty, it leaves EgbbPath and "EGBB" in charge as before.
+TEST_F(bitbase, SyzygyPathLoadsItsTablesAndSwitchesTheProbesOn) {
+  const board& b = men_board({{WHITE_KING, E1}, {WHITE_ROOK, H1}, {BLACK_KING, E8}}, WHITE);
+  fake->score = 1;
+  int value = 0;
+  EXPECT_FALSE(egbb_enabled());
+  egbb_path("/eg");
+  EXPECT_FALSE(egbb_probe(b, value));  // EgbbPath alone, "EGBB" off
+  EXPECT_EQ(fake->probe_calls, 0);
+
+  egbb_syzygy_path("/syzygy");
+  EXPECT_TRUE(egbb_enabled());
+  EXPECT_STREQ(fake->path, "/syzygy/");
+  EXPECT_TRUE(egbb_probe(b, value));
+  EXPECT_EQ(fake->probe_calls, 1);
+  // Another EgbbPath meanwhile changes nothing: SyzygyPath names the directory in use.
+  egbb_path("/other");
+  EXPECT_STREQ(fake->path, "/syzygy/");
+
+  // Emptied: EgbbPath's directory again, probed only with "EGBB" on.
+  for (const char* empty : {"<empty>", "  "}) {
+    SCOPED_TRACE(std::string("\"") + empty + "\"");
+    egbb_syzygy_path("/syzygy");
+    egbb_syzygy_path(empty);
+    EXPECT_STREQ(fake->path, "/other/");
+    EXPECT_EQ(egbb_men(), 5);
+    EXPECT_FALSE(egbb_enabled());
+    EXPECT_FALSE(egbb_probe(b, value));
+    EXPECT_EQ(fake->probe_calls, 1);
+  }
+  option_assign("EGBB", "true");
+  EXPECT_TRUE(egbb_probe(b, value));
+  EXPECT_EQ(fake->probe_calls, 2);
+
+  // Neither names a directory: unloaded.
+  egbb_path("<empty>");
+  EXPECT_STREQ(fake->path, "");
+  EXPECT_FALSE(egbb_probe(b, value));
+  EXPECT_EQ(fake->probe_calls, 2);
+  // SyzygyPath alone loads and probes.
+  option_assign("EGBB", "false");
+  egbb_syzygy_path("/syzygy");
+  EXPECT_STREQ(fake->path, "/syzygy/");
+  EXPECT_TRUE(egbb_probe(b, value));
+  EXPECT_EQ(fake->probe_calls, 3);
 }
 
 TEST_F(bitbase, CacheSizeReloadsBitbasesOnceLoaded) {
@@ -173,6 +258,24 @@ TEST_F(bitbase, NoValueAndTooManyMen) {
   EXPECT_EQ(egbb_probe_count(), 2);
   egbb_reset_counters();
   EXPECT_EQ(egbb_probe_count(), 0);
+}
+
+// The 5-men entry point knows no en-passant square: a position with one is left to the
+// whole-position entry point, and a library without it gives no answer (not the answer
+// for the position without the square).
+TEST_F(bitbase, PositionWithAnEnPassantSquareIsNotGivenToTheFiveMenEntryPoint) {
+  egbb_path("/eg");
+  option_assign("EGBB", "true");
+  fake->score = -1;
+  // White's pawn has just passed a3, beside Black's pawn on b4.
+  const std::initializer_list<placed_man> men = {
+      {WHITE_KING, A1}, {WHITE_PAWN, A4}, {BLACK_KING, E1}, {BLACK_PAWN, B4}};
+  int value = 0;
+  EXPECT_FALSE(egbb_probe(men_board(men, BLACK, A3), value));
+  EXPECT_EQ(fake->probe_calls, 0);
+  EXPECT_TRUE(egbb_probe(men_board(men, BLACK), value));
+  EXPECT_EQ(fake->probe_calls, 1);
+  EXPECT_EQ(value, -1);
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <tbprobe.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "board/legality.h"
 #include "libraries/library_boards.h"
 #include "libraries/library_engine.h"
+#include "search/root_tables.h"
 
 namespace {
 
@@ -300,6 +303,138 @@ TEST_F(egbb_engine, MatesReportTheSameDistanceWithTablesAsWithout) {
     EXPECT_EQ(scores[0].rfind("mate", 0), 0u) << scores[0];
     EXPECT_EQ(scores[1], scores[0]);
   }
+}
+
+// The root counts the game: a move that repeats it is a draw whatever the tables say,
+// and without a distance-to-zero file a win or a loss the fifty-move clock may spoil is
+// neither kept nor shown. SyzygyPath points the engine at a copy of the tables without
+// KQvK.rtbz and KRvKP.rtbz for those cases, and an empty SyzygyPath gives EgbbPath's
+// full tables back.
+TEST_F(egbb_engine, RootPlaysWhatTheGameAllowsNotJustWhatTheTablesSay) {
+  const std::string without_distances = temp_directory_make();
+  ASSERT_FALSE(without_distances.empty());
+  for (const std::filesystem::directory_entry& file :
+       std::filesystem::directory_iterator(SYZYGY_TABLES)) {
+    std::string name = file.path().filename().string();
+    if (name == "KQvK.rtbz" || name == "KRvKP.rtbz") continue;
+    std::filesystem::copy_file(file.path(), without_distances + "/" + name);
+  }
+  enum score_kind { WIN_SHOWN, DRAW_SHOWN, NO_CLAIM };
+  struct game_case {
+    const char* what;
+    bool distances;
+    const char* fen;
+    const char* moves;
+    std::vector<std::string> best;  // the sound moves; empty: the winners the tables give
+                                    // with distances, `repeats` aside
+    const char* repeats;
+    score_kind score;
+    const char* report;  // found in the root line
+  };
+  const game_case cases[] = {
+      {"won: the winning move that repeats a third time is no win", true,
+       "2k4K/8/8/8/8/8/8/4Q3 w - - 4 3", "e1e7 c8b8 e7e1 b8c8 e1e7 c8b8 e7h4 b8c8", {}, "h4e7",
+       WIN_SHOWN, "egbb root win, "},
+      {"lost: the repetition draws", true, "8/8/8/7K/8/5Q2/8/6k1 w - - 0 1",
+       "f3a3 g1f1 a3f3 f1g1 f3a3 g1f1 a3f3", {"f1g1"}, nullptr, DRAW_SHOWN,
+       "egbb root draw, 1 of 2 moves kept"},
+      {"won without distances fifteen plies from the limit: the search decides", false,
+       "8/8/8/3k4/8/8/8/Q3K3 w - - 85 1", "", {}, nullptr, NO_CLAIM,
+       "the fifty-move clock leaves the result open"},
+      {"won without distances one ply from the limit: a draw", false,
+       "8/8/8/3k4/8/8/8/Q3K3 w - - 99 1", "", {}, nullptr, DRAW_SHOWN,
+       "egbb root draw, 22 of 22 moves kept"},
+      {"without distances two plies from the limit: the capture wins", false,
+       "8/8/8/3k4/8/K4p2/8/5R2 w - - 98 1", "", {"f1f3"}, nullptr, WIN_SHOWN,
+       "egbb root win, 1 of "},
+  };
+  for (const game_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    board b;
+    board_from_fen(b, c.fen);
+    std::string moves = c.moves;
+    for (size_t at = 0; at < moves.size();) {
+      size_t end = moves.find(' ', at);
+      if (end == std::string::npos) end = moves.size();
+      ASSERT_TRUE(library_play(b, moves.substr(at, end - at)));
+      at = end + 1;
+    }
+    std::vector<std::string> sound = c.best;
+    if (c.score == WIN_SHOWN && sound.empty()) {
+      root_verdict verdict = syzygy_root_verdict(b);
+      ASSERT_EQ(verdict.best, 1);
+      sound = verdict.moves;
+      auto repeat = std::find(sound.begin(), sound.end(), c.repeats);
+      ASSERT_NE(repeat, sound.end());
+      sound.erase(repeat);
+    }
+    ASSERT_TRUE(engine_send(engine, "setoption name SyzygyPath value " +
+                                        (c.distances ? std::string("<empty>") : without_distances)));
+    ASSERT_TRUE(engine_send(engine, "ucinewgame"));
+    size_t first = engine.next_line;
+    std::string position = std::string("position fen ") + c.fen;
+    if (!moves.empty()) position += " moves " + moves;
+    library_search search = library_engine_go(engine, position);
+    std::vector<std::string> probes = lines_from(engine, first, "info string egbb root");
+    ASSERT_EQ(probes.size(), 1u);
+    EXPECT_NE(probes[0].find(c.report), std::string::npos) << probes[0];
+    if (!sound.empty()) {
+      EXPECT_TRUE(contains(sound, search.best_move)) << search.best_move;
+    }
+    EXPECT_TRUE(library_play(b, search.best_move)) << search.best_move;
+    const bool mate = search.score.rfind("mate", 0) == 0;
+    const int shown = std::stoi(search.score.substr(search.score.find(' ') + 1));
+    switch (c.score) {
+      case WIN_SHOWN:
+        EXPECT_TRUE(mate ? shown > 0 : shown > ROOT_TABLE_WIN - 100) << search.score;
+        break;
+      case DRAW_SHOWN: EXPECT_EQ(search.score, "cp 0"); break;
+      case NO_CLAIM:
+        // The search's own score: no win of the tables' (nor a mate it did not find).
+        EXPECT_FALSE(mate) << search.score;
+        EXPECT_LT(shown, ROOT_TABLE_WIN - 100) << search.score;
+        EXPECT_GT(shown, 0) << search.score;
+        break;
+    }
+  }
+  temp_directory_remove(without_distances);
+}
+
+// SyzygyPath alone loads the tables and switches the probes on, "EGBB" off; empty, it
+// leaves EgbbPath and "EGBB" in charge as before; EgbbPath "<empty>" unloads them.
+TEST(egbb_engine_paths, SyzygyPathSwitchesTheTablesOnAndEmptyPathsSwitchThemOff) {
+  library_tables_init();
+  const std::string directory = temp_directory_make();
+  ASSERT_FALSE(directory.empty());
+  engine_process engine;
+  library_engine_start(engine, directory, {"EgbbPath value " + SYZYGY_TABLES});
+  const std::string tables = SYZYGY_TABLES;
+  // The "setoption" before each search, and whether the root is then probed and the
+  // tables hit.
+  const std::vector<std::pair<std::string, bool>> steps = {
+      {"EGBB value false", false},              // EgbbPath alone, as before
+      {"SyzygyPath value " + tables, true},     // SyzygyPath alone
+      {"SyzygyPath value <empty>", false},      // EgbbPath again, "EGBB" off
+      {"EGBB value true", true},                // EgbbPath and "EGBB", as before
+      {"EgbbPath value <empty>", false},        // unloaded, "EGBB" on
+      {"EgbbPath value " + tables, true},       // loaded again
+      {"EgbbPath value <EMPTY>", false},
+      {"SyzygyPath value " + tables, true},
+  };
+  for (const auto& [option, probed] : steps) {
+    SCOPED_TRACE(option);
+    ASSERT_TRUE(engine_send(engine, "setoption name " + option));
+    size_t first = engine.next_line;
+    library_search search =
+        library_engine_go(engine, "position fen 8/8/8/3k4/K7/5p2/8/2R5 w - - 0 1", "go depth 3");
+    EXPECT_EQ(lines_from(engine, first, "info string egbb root").size(), probed ? 1u : 0u);
+    EXPECT_EQ(search.tbhits > 0, probed);
+    if (probed) {
+      EXPECT_EQ(search.best_move, "a4b3");  // the one winning move
+    }
+  }
+  engine_kill(engine);
+  temp_directory_remove(directory);
 }
 
 // "quit" after the tables were probed ends the engine cleanly: it lets its libraries

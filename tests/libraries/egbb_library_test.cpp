@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -38,17 +39,19 @@ int expected_answer(unsigned wdl) {
   }
 }
 
-// The Syzygy library asked directly (the engine's probes carry no en-passant square). It
-// is the same library the adapter uses, initialised here on the same directory first.
-unsigned syzygy_probe(const library_position& position) {
+// The Syzygy library asked directly, with the position's en-passant square or without
+// one. It is the same library the adapter uses, initialised here on the same directory
+// first.
+unsigned syzygy_probe(const library_position& position, bool en_passant = false) {
   uint64_t colour[2] = {0, 0};
   uint64_t kinds[6] = {};  // pawns, knights, bishops, rooks, queens, kings
   for (const library_man& man : position.men) {
     colour[man.colour] |= uint64_t{1} << man.square;
     kinds[man.kind_class] |= uint64_t{1} << man.square;
   }
+  unsigned ep = en_passant && position.ep_square > 0 ? static_cast<unsigned>(position.ep_square) : 0;
   return tb_probe_wdl(colour[0], colour[1], kinds[5], kinds[4], kinds[3], kinds[2], kinds[1],
-                      kinds[0], 0, 0, 0, position.side == WHITE);
+                      kinds[0], 0, 0, ep, position.side == WHITE);
 }
 
 // 3 to 5 men, both colours to move, either colour the stronger.
@@ -73,9 +76,18 @@ const char* const POSITIONS[] = {
     "3r4/2K5/8/8/8/5k2/1Q6/3R4 b - - 0 1",
 };
 
-// A pawn that has just moved two squares beside an enemy pawn: the library, told no
-// en-passant square, answers as the Syzygy library does without one.
+// A pawn that has just moved two squares beside an enemy pawn: the 5-men entry point,
+// told no en-passant square, answers as the Syzygy library does without one; the
+// engine's probe, which passes the square, as it does with it. Here the capture en
+// passant turns a loss into a draw.
 const char* const EN_PASSANT = "8/8/8/8/3pP3/8/8/k1K5 b - e3 0 1";
+
+// Positions whose result the capture en passant changes, either side to move.
+const char* const EN_PASSANT_MATTERS[] = {
+    EN_PASSANT,
+    "8/8/8/8/Pp6/8/8/K3k3 b - a3 0 1",
+    "k3K3/8/8/pP6/8/8/8/8 w - a6 0 1",
+};
 
 // A whole position as probe_egbb_position takes it.
 struct position_arguments {
@@ -252,12 +264,16 @@ TEST_F(egbb_library, BothEntryPointsArePresentAndTheEngineLoadsIt) {
 TEST_F(egbb_library, AnswersAgreeWithTheSyzygyLibrary) {
   ASSERT_TRUE(tb_init(SYZYGY_TABLES.c_str()));
   std::vector<int> expected;
+  std::vector<int> expected_en_passant;
   std::vector<const char*> fens(std::begin(POSITIONS), std::end(POSITIONS));
-  fens.push_back(EN_PASSANT);
+  fens.insert(fens.end(), std::begin(EN_PASSANT_MATTERS), std::end(EN_PASSANT_MATTERS));
   for (const char* fen : fens) {
     unsigned wdl = syzygy_probe(library_position_of(fen));
+    unsigned wdl_en_passant = syzygy_probe(library_position_of(fen), true);
     ASSERT_NE(wdl, TB_RESULT_FAILED) << fen;
+    ASSERT_NE(wdl_en_passant, TB_RESULT_FAILED) << fen;
     expected.push_back(expected_answer(wdl));
+    expected_en_passant.push_back(expected_answer(wdl_en_passant));
   }
 
   egbb_path(SYZYGY_TABLES.c_str());
@@ -266,12 +282,33 @@ TEST_F(egbb_library, AnswersAgreeWithTheSyzygyLibrary) {
   for (size_t i = 0; i < fens.size(); i++) {
     SCOPED_TRACE(fens[i]);
     EXPECT_EQ(probe_board(fens[i]), expected[i]);
-    // Through the engine's bridge.
+    // Through the engine's bridge, the en-passant square counted.
     board b;
     board_from_fen(b, fens[i]);
     int value = 12345;
     ASSERT_TRUE(egbb_probe(b, value));
-    EXPECT_EQ(value, expected[i]);
+    EXPECT_EQ(value, expected_en_passant[i]);
+  }
+}
+
+// The search's probe of a position with an en-passant square answers as the
+// whole-position entry point does, which counts the capture en passant.
+TEST_F(egbb_library, SearchProbeWithAnEnPassantSquareAnswersAsTheWholePosition) {
+  egbb_path(SYZYGY_TABLES.c_str());
+  option_assign("EGBB", "true");
+  for (const char* fen : EN_PASSANT_MATTERS) {
+    SCOPED_TRACE(fen);
+    board b;
+    board_from_fen(b, fen);
+    ASSERT_NE(b.ep_target, 0);
+    const int whole = probe_whole(whole_position(b));
+    ASSERT_NE(whole, EGBB_NO_VALUE);
+    // The fixture shows the difference: without the square the answer is another.
+    ASSERT_NE(probe_board(fen), whole);
+    int value = 12345;
+    ASSERT_TRUE(egbb_probe(b, value));
+    EXPECT_EQ(value, whole);
+    EXPECT_EQ(value, 0);  // the capture en passant draws
   }
 }
 
@@ -530,6 +567,105 @@ TEST_F(egbb_library, WholePositionEntryPointRefusesWhatIsNoCoveredPosition) {
                        c.squares.data(), &count, moves, results, distances),
               EGBB_NO_VALUE);
     EXPECT_EQ(count, 0);
+  }
+}
+
+// What no legal game reaches, the Syzygy library takes for granted and stops the process
+// on: the entry points answer "no position" instead, through every form. Each case
+// beside it a legal position of the same men, which is answered.
+TEST_F(egbb_library, PositionsNoGameReachesAreAnsweredAsNoPosition) {
+  ASSERT_EQ(load_from(SYZYGY_TABLES), 1);
+  struct illegal_case {
+    const char* what;
+    int side;
+    int en_passant;
+    std::vector<int> pieces;  // kings included; the 5-men form takes them apart
+    std::vector<int> squares;
+    int legal_side;  // the same men with this side to move, or this en-passant square
+    int legal_en_passant;
+  };
+  // a1 = 0 ... h8 = 63; white king 1, black king 7, rook 3/9, knight 5, pawn 6/12.
+  const illegal_case cases[] = {
+      {"kings touching, White to move", 0, -1, {1, 7, 3}, {4, 12, 0}, -2, -1},
+      {"kings touching, Black to move", 1, -1, {1, 7, 9}, {27, 36, 63}, -2, -1},
+      {"Black in check by a rook, White to move", 0, -1, {1, 7, 3}, {4, 60, 56}, 1, -1},
+      {"White in check by a black rook, Black to move", 1, -1, {1, 7, 9}, {4, 60, 0}, 0, -1},
+      {"Black in check by a pawn, White to move", 0, -1, {1, 7, 6}, {4, 60, 51}, 1, -1},
+      {"White in check by a knight, Black to move", 1, -1, {1, 7, 11}, {4, 60, 21}, 0, -1},
+      {"en passant on the wrong rank", 1, 24, {1, 7, 6, 12}, {0, 4, 24, 25}, 1, 16},
+      {"en passant without the pawn that passed", 1, 17, {1, 7, 6, 12}, {0, 4, 24, 25}, 1, 16},
+      {"en passant behind a pawn of the side to move", 0, 41, {1, 7, 6, 12}, {60, 56, 33, 32},
+       0, 40},
+      {"en passant on an occupied square", 1, 16, {1, 7, 6, 12}, {7, 16, 24, 25}, 1, -1},
+      {"en passant with the square passed from taken", 1, 16, {1, 7, 6, 12}, {8, 4, 24, 25}, 1,
+       -1},
+      {"en passant off the board", 1, 64, {1, 7, 6, 12}, {0, 4, 24, 25}, 1, 16},
+      {"en passant below -1", 1, -2, {1, 7, 6, 12}, {0, 4, 24, 25}, 1, 16},
+  };
+  for (const illegal_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int men = static_cast<int>(c.pieces.size());
+    int count = -1;
+    int moves[256], results[256], distances[256];
+    EXPECT_EQ(position(c.side, c.en_passant, 0, men, c.pieces.data(), c.squares.data(), nullptr,
+                       nullptr, nullptr, nullptr),
+              EGBB_NO_VALUE);
+    EXPECT_EQ(position(c.side, c.en_passant, 0, men, c.pieces.data(), c.squares.data(), &count,
+                       moves, results, distances),
+              EGBB_NO_VALUE);
+    EXPECT_EQ(count, 0);
+    if (c.en_passant == -1) {
+      // The 5-men form: kings first, then up to three pieces.
+      std::array<int, 9> arguments = {c.side, c.squares[0], c.squares[1]};
+      for (int i = 2; i < men; i++) {
+        arguments[2 * i - 1] = c.pieces[i];
+        arguments[2 * i] = c.squares[i];
+      }
+      EXPECT_EQ(probe_with(arguments), EGBB_NO_VALUE);
+    }
+    if (c.legal_side != -2) {
+      const int side = c.en_passant == -1 ? c.legal_side : c.side;
+      EXPECT_NE(position(side, c.legal_en_passant, 0, men, c.pieces.data(), c.squares.data(),
+                         nullptr, nullptr, nullptr, nullptr),
+                EGBB_NO_VALUE);
+    }
+  }
+}
+
+// The clock is read as given, held to 0..101: it never wraps around in the Syzygy
+// library's one byte. KRvKP with White to move: four moves win on a fresh clock, only
+// the capture Rxf3 two plies before the limit, none once the limit is reached.
+TEST_F(egbb_library, RootProbeReadsAnyClockWithoutWrapping) {
+  ASSERT_EQ(load_from(SYZYGY_TABLES), 1);
+  board b;
+  board_from_fen(b, "8/8/8/3k4/8/K4p2/8/5R2 w - - 0 1");
+  position_arguments arguments = whole_position(b);
+  struct clock_case {
+    int fifty;
+    int best;
+    size_t winners;
+  };
+  const clock_case cases[] = {
+      {-5, 1, 4},  {0, 1, 4},    {98, 1, 1},   {99, 1, 1},   {100, 0, 0},
+      {101, 0, 0}, {255, 0, 0},  {256, 0, 0},  {354, 0, 0},  // 354 wraps to 98
+      {1000, 0, 0}, {INT_MAX, 0, 0}, {INT_MIN, 1, 4},
+  };
+  std::vector<move_answer> at_101;
+  arguments.fifty = 101;
+  ASSERT_EQ(probe_root(arguments, at_101), 0);
+  for (const clock_case& c : cases) {
+    SCOPED_TRACE(c.fifty);
+    arguments.fifty = c.fifty;
+    std::vector<move_answer> answers;
+    EXPECT_EQ(probe_root(arguments, answers), c.best);
+    size_t winners = 0;
+    for (const move_answer& answer : answers) winners += answer.result == 1 ? 1 : 0;
+    EXPECT_EQ(winners, c.winners);
+    if (c.fifty > 101) {
+      EXPECT_EQ(sorted(answers), sorted(at_101));
+    }
+    // Without the move arrays the clock plays no part.
+    EXPECT_EQ(probe_whole(arguments), 1);
   }
 }
 

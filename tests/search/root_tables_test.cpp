@@ -62,6 +62,15 @@ TEST_F(root_tables_values, TablesDecideUnlessTheSearchFoundAMate) {
     EXPECT_EQ(value, c.expected);
     EXPECT_EQ(root_tables_shown(value, 40), c.shown);
   }
+  // Probed, but the fifty-move clock leaves the result open: the search's values stand,
+  // a win or a loss alike.
+  for (int result : {1, -1}) {
+    set_root(result, false);
+    root_tables.active = false;
+    root_tables.open = true;
+    EXPECT_EQ(root_tables_value(near, 15300 * result), 15300 * result);
+    EXPECT_EQ(root_tables_shown(15300 * result, 40), 15300 * result);
+  }
   // Won: the nearer zeroing is the better root value.
   set_root(1, true);
   EXPECT_GT(root_tables_value(near, 0), root_tables_value(far, 0));

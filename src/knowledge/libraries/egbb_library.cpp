@@ -122,6 +122,76 @@ bool position_from_men(egbb_position& position, int men, const int* pieces, cons
   return kings[0] == 1 && kings[1] == 1;
 }
 
+uint64_t bit_of(int square) { return uint64_t{1} << square; }
+
+// Every square a man of the given kind and colour attacks.
+uint64_t man_attacks(int kind, int colour, int square, uint64_t occupied) {
+  switch (kind) {
+    case KIND_KING: return tb_king_attacks(square);
+    case KIND_QUEEN: return tb_queen_attacks(square, occupied);
+    case KIND_ROOK: return tb_rook_attacks(square, occupied);
+    case KIND_BISHOP: return tb_bishop_attacks(square, occupied);
+    case KIND_KNIGHT: return tb_knight_attacks(square);
+    default: {
+      int file = square % 8;
+      int ahead = colour == 0 ? square + 8 : square - 8;
+      uint64_t attacks = 0;
+      if (file > 0) attacks |= bit_of(ahead - 1);
+      if (file < 7) attacks |= bit_of(ahead + 1);
+      return attacks;
+    }
+  }
+}
+
+// Whether a man of `colour` attacks `square`.
+bool square_attacked(const egbb_position& p, int colour, int square) {
+  const uint64_t occupied = p.colour[0] | p.colour[1];
+  const struct {
+    uint64_t men;
+    int kind;
+  } kinds[] = {{p.kings, KIND_KING},     {p.queens, KIND_QUEEN},   {p.rooks, KIND_ROOK},
+               {p.bishops, KIND_BISHOP}, {p.knights, KIND_KNIGHT}, {p.pawns, KIND_PAWN}};
+  for (const auto& kind : kinds) {
+    for (uint64_t men = kind.men & p.colour[colour]; men != 0; men &= men - 1) {
+      int from = __builtin_ctzll(men);
+      if ((man_attacks(kind.kind, colour, from, occupied) & bit_of(square)) != 0) return true;
+    }
+  }
+  return false;
+}
+
+// Whether the position can be probed with `side` to move: the side not to move is not
+// in check (so the kings do not touch either). The Syzygy library takes that for
+// granted and aborts the process on such a position.
+bool position_playable(const egbb_position& p, int side) {
+  const uint64_t king = p.kings & p.colour[side ^ 1];
+  return king != 0 && !square_attacked(p, side, __builtin_ctzll(king));
+}
+
+// The en-passant square as the Syzygy library takes it (0: none), or -1 when it does
+// not fit the position: it must lie on the sixth rank (Black's third) with White to
+// move (Black), empty, with the square the pawn came from empty and the enemy pawn that
+// just passed it right in front.
+int en_passant_square(const egbb_position& p, int side, int en_passant) {
+  if (en_passant == -1) return 0;
+  if (en_passant < 0 || en_passant >= 64) return -1;
+  const int rank = side == 0 ? 5 : 2;
+  if (en_passant / 8 != rank) return -1;
+  const int from = side == 0 ? en_passant + 8 : en_passant - 8;
+  const int pawn = side == 0 ? en_passant - 8 : en_passant + 8;
+  const uint64_t occupied = p.colour[0] | p.colour[1];
+  if ((occupied & (bit_of(en_passant) | bit_of(from))) != 0) return -1;
+  if ((p.pawns & p.colour[side ^ 1] & bit_of(pawn)) == 0) return -1;
+  return en_passant;
+}
+
+// The fifty-move clock as the Syzygy library takes it: it keeps the clock in one byte,
+// and every clock past the limit behaves alike, so it is held to 0..101.
+unsigned fifty_clock(int fifty) {
+  constexpr int PAST_THE_LIMIT = 101;
+  return static_cast<unsigned>(fifty < 0 ? 0 : fifty > PAST_THE_LIMIT ? PAST_THE_LIMIT : fifty);
+}
+
 // The engine's move code of a Syzygy root result: destination, origin, promotion.
 int move_of_result(unsigned result) {
   int promotion = 0;
@@ -153,16 +223,15 @@ int wdl_rank_answer(int rank) {
   return 0;
 }
 
-// Both root probes of the Syzygy library. Caller holds the lock.
-int probe_root_moves(const egbb_position& p, int side, int en_passant, int fifty, int* count,
+// Both root probes of the Syzygy library, `ep` and `fifty` already as it takes them.
+// Caller holds the lock.
+int probe_root_moves(const egbb_position& p, int side, unsigned ep, unsigned fifty, int* count,
                      int* moves, int* results, int* distances) {
-  const unsigned ep = en_passant > 0 && en_passant < 64 ? static_cast<unsigned>(en_passant) : 0;
   static unsigned dtz_results[TB_MAX_MOVES];
   // A mated or stalemated side has no move: the list stays empty.
   dtz_results[0] = TB_RESULT_FAILED;
   unsigned root = tb_probe_root(p.colour[0], p.colour[1], p.kings, p.queens, p.rooks, p.bishops,
-                                p.knights, p.pawns, static_cast<unsigned>(fifty), 0, ep,
-                                side == 0, dtz_results);
+                                p.knights, p.pawns, fifty, 0, ep, side == 0, dtz_results);
   int best = NO_VALUE;
   if (root != TB_RESULT_FAILED) {
     for (int i = 0; i < TB_MAX_MOVES && dtz_results[i] != TB_RESULT_FAILED; i++) {
@@ -178,8 +247,7 @@ int probe_root_moves(const egbb_position& p, int side, int en_passant, int fifty
   static TbRootMoves ranked;
   ranked.size = 0;
   if (tb_probe_root_wdl(p.colour[0], p.colour[1], p.kings, p.queens, p.rooks, p.bishops,
-                        p.knights, p.pawns, static_cast<unsigned>(fifty), 0, ep, side == 0, true,
-                        &ranked) == 0) {
+                        p.knights, p.pawns, fifty, 0, ep, side == 0, true, &ranked) == 0) {
     return NO_VALUE;
   }
   for (unsigned i = 0; i < ranked.size && i < TB_MAX_MOVES; i++) {
@@ -190,27 +258,6 @@ int probe_root_moves(const egbb_position& p, int side, int en_passant, int fifty
     *count = static_cast<int>(i) + 1;
   }
   return best;
-}
-
-uint64_t bit_of(int square) { return uint64_t{1} << square; }
-
-// Every square a man of the given kind and colour attacks.
-uint64_t man_attacks(int kind, int colour, int square, uint64_t occupied) {
-  switch (kind) {
-    case KIND_KING: return tb_king_attacks(square);
-    case KIND_QUEEN: return tb_queen_attacks(square, occupied);
-    case KIND_ROOK: return tb_rook_attacks(square, occupied);
-    case KIND_BISHOP: return tb_bishop_attacks(square, occupied);
-    case KIND_KNIGHT: return tb_knight_attacks(square);
-    default: {
-      int file = square % 8;
-      int ahead = colour == 0 ? square + 8 : square - 8;
-      uint64_t attacks = 0;
-      if (file > 0) attacks |= bit_of(ahead - 1);
-      if (file < 7) attacks |= bit_of(ahead + 1);
-      return attacks;
-    }
-  }
 }
 
 int kind_of_letter(char letter) {
@@ -330,6 +377,7 @@ int probe_egbb_5men(int side, int white_king, int black_king, int piece1, int sq
     if (kind == KIND_KING || !position_add(position, colour, kind, squares[i])) return NO_VALUE;
     men++;
   }
+  if (!position_playable(position, side)) return NO_VALUE;
   unsigned result;
   if (probes_unlocked.load(std::memory_order_acquire)) {
     if (men > TB_LARGEST) return NO_VALUE;
@@ -354,20 +402,25 @@ int probe_egbb_position(int side, int en_passant, int fifty, int men, const int*
     egbb_lock_guard guard;
     return state.tables ? static_cast<int>(TB_LARGEST) : 0;
   }
-  if ((side != 0 && side != 1) || men < 2 || pieces == nullptr || squares == nullptr) {
+  constexpr int MOST_MEN = 32;
+  if ((side != 0 && side != 1) || men < 2 || men > MOST_MEN || pieces == nullptr ||
+      squares == nullptr) {
     return NO_VALUE;
   }
   egbb_position position{};
-  if (!position_from_men(position, men, pieces, squares)) return NO_VALUE;
+  if (!position_from_men(position, men, pieces, squares) || !position_playable(position, side)) {
+    return NO_VALUE;
+  }
+  const int ep = en_passant_square(position, side, en_passant);
+  if (ep < 0) return NO_VALUE;
   egbb_lock_guard guard;
   if (!state.tables || static_cast<unsigned>(men) > TB_LARGEST) return NO_VALUE;
   if (move_count == nullptr || moves == nullptr || results == nullptr || distances == nullptr) {
-    const unsigned ep = en_passant > 0 && en_passant < 64 ? static_cast<unsigned>(en_passant) : 0;
     return wdl_answer(tb_probe_wdl(position.colour[0], position.colour[1], position.kings,
                                    position.queens, position.rooks, position.bishops,
-                                   position.knights, position.pawns, 0, 0, ep, side == 0));
+                                   position.knights, position.pawns, 0, 0,
+                                   static_cast<unsigned>(ep), side == 0));
   }
-  if (fifty < 0) fifty = 0;
-  return probe_root_moves(position, side, en_passant, fifty, move_count, moves, results,
-                          distances);
+  return probe_root_moves(position, side, static_cast<unsigned>(ep), fifty_clock(fifty),
+                          move_count, moves, results, distances);
 }

@@ -26,6 +26,15 @@
 // *.rtbw); without those the results come from the win/draw/loss tables alone, with a
 // fresh clock, and every distance is -1. It then returns the best of the move results.
 // 99999 when no table covers the position, or it is no position, or it has no move.
+//
+// Both entry points answer 99999, and never stop the process, for whatever they cannot
+// probe: men that are no position (two on a square, a pawn on the first or last rank,
+// not one king a side, an unknown piece or square), the side not to move in check
+// (kings that touch included), and an en-passant square other than -1 that does not
+// fit: it must lie on the sixth rank with White to move (the third with Black), be
+// empty, and have the square the pawn came from empty and the pawn that just passed it
+// right in front. The clock is read as it is, without wrapping, and held to 0..101: a
+// negative clock counts as 0, and every clock past 100 answers alike.
 #pragma once
 
 #define EGBB_EXPORT extern "C" __attribute__((visibility("default")))
