@@ -266,7 +266,7 @@ TEST_F(shell_e2e, BadLinesAreAnsweredWithOneErrorLineAndChangeNothing) {
       {"debug eval match 1 2 3", "info string error: debug: match without its numbers"},
       {"", nullptr},
       {std::string(100000, 'q'), nullptr},
-      {std::string("\x01\x02\xff go depth 1\x7f", 18), nullptr},
+      {"\x01\x02\xff go depth 1\x7f", nullptr},
   };
   for (const bad_line& bad : lines) {
     size_t first = engine.next_line;
