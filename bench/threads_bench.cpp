@@ -8,10 +8,17 @@
 // (time_T), the nodes (nodes_T), nodes per second (nps_T), and against the first count
 // the speed-up in time (speedup_T = time_first / time_T) and in nodes per second
 // (nps_ratio_T = nps_T / nps_first), and the processor time the searches got, in cores
-// (cores_T: process time / time).
+// (cores_T: process time / time), and how often a thread without work blocked
+// (blocks_T: only when the machine is busy with other work, or with more threads than
+// processors).
+//
+// With --load the whole run has another program beside it: a child process that only
+// burns processor time at normal priority, on no processor in particular, as a chess
+// interface, a browser or an opponent engine that ponders would. The figures then say
+// how the thread counts fare on a machine that is not the engine's alone.
 //
 //   threads_bench [--depth=N] [--threads=1,2,4,8] [--hash=MB] [--positions=N]
-//                 [--rounds=N] [benchmark flags]
+//                 [--rounds=N] [--load] [benchmark flags]
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -21,6 +28,7 @@
 #include <vector>
 
 #include "ground/options.h"
+#include "ground/platform.h"
 #include "search/records.h"
 #include "search/threads.h"
 #include "search/trans.h"
@@ -35,6 +43,7 @@ int bench_hash = 64;
 int bench_positions_used = BENCH_POSITION_COUNT;
 int bench_rounds = 1;
 std::vector<int> bench_threads = {1, 2};
+bool bench_load = false;
 
 void engine_prepare() {
   engine_tables_init();
@@ -47,6 +56,7 @@ void engine_prepare() {
 }
 
 struct thread_figures {
+  int64_t blocks = 0;  // times a thread without work blocked
   int64_t nodes = 0;
   double seconds = 0.0;
   double processor_seconds = 0.0;
@@ -55,9 +65,11 @@ struct thread_figures {
 // One position at one thread count, from cleared caches.
 void search_once(const char* fen, int threads, thread_figures& figures) {
   option_assign("Threads", std::to_string(threads).c_str());
+  const int64_t blocks = thread_block_total();
   threads_start();
   bench_search_position(fen, bench_depth);
   threads_stop();
+  figures.blocks += thread_block_total() - blocks;
   figures.nodes += search_total_nodes();
   figures.seconds += timer_wall(search_stats.search_timer);
   figures.processor_seconds += timer_process(search_stats.search_timer);
@@ -66,6 +78,8 @@ void search_once(const char* fen, int threads, thread_figures& figures) {
 void threads_speedup(benchmark::State& state) {
   const int counts = static_cast<int>(bench_threads.size());
   std::vector<thread_figures> figures(counts);
+  const int load = bench_load ? busy_process_start() : -1;
+  if (bench_load && load < 0) state.SkipWithError("the busy process could not be started");
   for (auto _ : state) {
     for (int round = 0; round < bench_rounds; round++) {
       for (int i = 0; i < bench_positions_used; i++) {
@@ -77,6 +91,7 @@ void threads_speedup(benchmark::State& state) {
       }
     }
   }
+  busy_process_stop(load);
   const thread_figures& first = figures[0];
   double first_nps = first.seconds > 0.0 ? first.nodes / first.seconds : 0.0;
   for (int k = 0; k < counts; k++) {
@@ -85,6 +100,7 @@ void threads_speedup(benchmark::State& state) {
     double nps = f.seconds > 0.0 ? f.nodes / f.seconds : 0.0;
     state.counters["time_" + tag] = f.seconds;
     state.counters["nodes_" + tag] = static_cast<double>(f.nodes);
+    state.counters["blocks_" + tag] = static_cast<double>(f.blocks);
     state.counters["nps_" + tag] = nps;
     // The processor time the search got, in cores: below the thread count (for up to
     // two threads here) the machine was busy with other work and the times say little.
@@ -127,6 +143,8 @@ int main(int argc, char** argv) {
     } else if (strncmp(argv[i], "--positions=", 12) == 0) {
       int count = atoi(argv[i] + 12);
       if (count >= 1 && count <= BENCH_POSITION_COUNT) bench_positions_used = count;
+    } else if (strcmp(argv[i], "--load") == 0) {
+      bench_load = true;
     } else if (strncmp(argv[i], "--rounds=", 9) == 0) {
       int rounds = atoi(argv[i] + 9);
       if (rounds >= 1) bench_rounds = rounds;

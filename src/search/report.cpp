@@ -9,6 +9,7 @@
 #include "knowledge/tablebase.h"
 #include "search/interior.h"
 #include "search/records.h"
+#include "search/threads.h"
 #include "search/root_tables.h"
 #include "search/trans.h"
 
@@ -90,6 +91,7 @@ void search_set_input_reader(search_input_reader reader) { input_reader = reader
 
 void search_poll() {
   search_refresh_stats();
+  threads_watch_machine(search_stats.elapsed);
   search_send_periodic();
   if (poll_input && input_reader != nullptr) input_reader();
   apply_limits();

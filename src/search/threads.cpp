@@ -39,6 +39,35 @@ constexpr int MAIN_THREAD_BLOCK_MS = 1;
 
 // More search threads than processors to run them (set as a search starts).
 std::atomic<bool> oversubscribed{false};
+// The processors the engine may run on (read as a search starts).
+int processors = 1;
+// With more threads than processors, no more threads work at once than there are
+// processors (but a master and one helper at least): a thread booked beyond that would
+// only take a processor from one with work, and its master would wait for it.
+std::atomic<int> working_limit{MAX_THREADS};
+
+// Other work wants the processors too: a thread without work blocks after a short spin
+// rather than hold one (set by the main thread as it watches the machine).
+std::atomic<bool> contended{false};
+// Threads of the engine blocked right now, which the machine does not count as runnable.
+std::atomic<int> blocked_now{0};
+
+// How the machine's load is watched: every this many seconds of a search, the threads
+// that want a processor besides the engine's own are counted; their average over the
+// last samples (each new one weighs 1/LOAD_SAMPLE_WEIGHT) above the processors the
+// engine leaves free means contention. A second level, lower, ends it (so that the
+// engine's own blocking, which frees processors, does not switch it back and forth).
+constexpr double LOAD_SAMPLE_SECONDS = 0.01;
+constexpr double LOAD_SAMPLE_WEIGHT = 8.0;
+constexpr double CONTENTION_ON = 0.5;
+constexpr double CONTENTION_OFF = 0.25;
+double load_sampled_at = -1.0;
+double others_average = 0.0;
+
+bool waiting_must_block() {
+  return oversubscribed.load(std::memory_order_relaxed) ||
+         contended.load(std::memory_order_relaxed);
+}
 
 int state_of(int thread) { return thread_records[thread].state.load(std::memory_order_acquire); }
 
@@ -69,7 +98,9 @@ void thread_block(int thread, int seen, int timeout_ms) {
   record.blocked.store(true, std::memory_order_seq_cst);
   block_total.fetch_add(1, std::memory_order_relaxed);
   if (record.wake_count.load(std::memory_order_seq_cst) == seen) {
+    blocked_now.fetch_add(1, std::memory_order_relaxed);
     word_wait(record.wake_count, seen, timeout_ms);
+    blocked_now.fetch_sub(1, std::memory_order_relaxed);
   }
   record.blocked.store(false, std::memory_order_relaxed);
 }
@@ -93,6 +124,26 @@ void idle_pause(int& spins) {
   } else {
     thread_yield();
   }
+}
+
+// Threads with work now: searching, or booked for a split point and about to.
+int threads_working(int count) {
+  int working = 0;
+  for (int j = 0; j < count; j++) {
+    int state = state_of(j);
+    if (state == THREAD_SEARCHING || state == THREAD_WORK_ASSIGNED || state == THREAD_BOOKED) {
+      working++;
+    }
+  }
+  return working;
+}
+
+// How many more threads may be given work now.
+int working_room(int count) {
+  int limit = working_limit.load(std::memory_order_relaxed);
+  if (limit >= count) return MAX_THREADS;
+  int room = limit - threads_working(count);
+  return room > 0 ? room : 0;
 }
 
 // Whether thread j may help master m: j takes part in the search and is idle, and
@@ -165,10 +216,12 @@ split_point* split_open(int m, int* booked, int& booked_count) {
   split_point* sp = &master.split_points[open];
   master.split_count.store(open + 1, std::memory_order_relaxed);
   for (std::atomic<bool>& flag : sp->helpers) flag.store(false, std::memory_order_relaxed);
-  state_set(m, THREAD_BOOKED);
   booked_count = 0;
   int count = thread_count.load(std::memory_order_relaxed);
-  for (int j = 0; j < count && booked_count < SPLIT_MAX_HELPERS; j++) {
+  int wanted = working_room(count);
+  if (wanted > SPLIT_MAX_HELPERS) wanted = SPLIT_MAX_HELPERS;
+  state_set(m, THREAD_BOOKED);
+  for (int j = 0; j < count && booked_count < wanted; j++) {
     if (!may_help(j, m) || !state_order_change(j, THREAD_IDLE, THREAD_BOOKED)) continue;
     sp->helpers[j].store(true, std::memory_order_relaxed);
     booked[booked_count++] = j;
@@ -199,7 +252,12 @@ void threads_start() {
   int count = option_int("Threads");
   count = count < 1 ? 1 : (count > MAX_THREADS ? MAX_THREADS : count);
   thread_count.store(count, std::memory_order_relaxed);
-  oversubscribed.store(count > processor_count(), std::memory_order_relaxed);
+  processors = processor_count();
+  oversubscribed.store(count > processors, std::memory_order_relaxed);
+  working_limit.store(count > processors ? (processors > 2 ? processors : 2) : MAX_THREADS,
+                      std::memory_order_relaxed);
+  // Each search watches the machine afresh, from what the last one saw.
+  load_sampled_at = -1.0;
   for (int i = 1; i < count; i++) {
     thread_record& record = thread_records[i];
     record.split_count.store(0, std::memory_order_relaxed);
@@ -236,6 +294,7 @@ bool thread_cutoff(int thread) { return cutoff_from(thread_records[thread].activ
 
 bool thread_helper_available(int thread) {
   int count = thread_count.load(std::memory_order_relaxed);
+  if (working_room(count) == 0) return false;
   for (int j = 0; j < count; j++) {
     if (may_help(j, thread)) return true;
   }
@@ -275,7 +334,7 @@ void thread_idle_loop(int thread, split_point* own) {
       spins = 0;
       continue;
     }
-    if (spins >= SPIN_ROUNDS_BEFORE_BLOCK && oversubscribed.load(std::memory_order_relaxed)) {
+    if (spins >= SPIN_ROUNDS_BEFORE_BLOCK && waiting_must_block()) {
       // Nothing for a while, and the processor is wanted: block until booked, until the
       // own split point's last worker leaves, or until the search ends. The main thread
       // wakes up in time to poll.
@@ -372,6 +431,26 @@ bool thread_split(board& b, int& alpha, int old_alpha, int beta, int depth, int 
   master.active_split = sp.parent;
   return true;
 }
+
+void threads_watch_machine(double elapsed) {
+  const int count = thread_count.load(std::memory_order_relaxed);
+  if (count < 2 || oversubscribed.load(std::memory_order_relaxed)) return;
+  if (load_sampled_at >= 0.0 && elapsed < load_sampled_at + LOAD_SAMPLE_SECONDS) return;
+  load_sampled_at = elapsed;
+  const int runnable = runnable_thread_count();
+  if (runnable < 0) return;
+  // Every thread of the engine that does not block wants a processor, this one too.
+  int others = runnable - (count - blocked_now.load(std::memory_order_relaxed));
+  if (others < 0) others = 0;
+  const int free_processors = processors - count;
+  const double wanting = static_cast<double>(others - (free_processors > 0 ? free_processors : 0));
+  others_average += (wanting - others_average) / LOAD_SAMPLE_WEIGHT;
+  const bool now = contended.load(std::memory_order_relaxed);
+  if (!now && others_average > CONTENTION_ON) contended.store(true, std::memory_order_relaxed);
+  if (now && others_average < CONTENTION_OFF) contended.store(false, std::memory_order_relaxed);
+}
+
+bool threads_contended() { return contended.load(std::memory_order_relaxed); }
 
 int64_t thread_split_total() { return split_total.load(std::memory_order_relaxed); }
 

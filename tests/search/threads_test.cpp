@@ -2,7 +2,9 @@
 // points, cutoffs at split points, and whole searches with several threads.
 #include "search/threads.h"
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "board/legality.h"
@@ -325,16 +327,9 @@ TEST_F(threads, MatesAreFoundAtTheirDistanceWithSeveralThreads) {
 
 // With more threads than processors, a thread without work blocks after a short spin
 // and is woken when booked, when its split point's last worker leaves, or when the
-// search ends: searches still complete with legal moves and the helpers asleep. With
-// enough processors nobody blocks. The processors are those of the calling thread,
-// which starts the search.
+// search ends: searches still complete with legal moves and the helpers asleep. The
+// processors are those of the calling thread, which starts the search.
 TEST_F(threads, ThreadsBeyondTheProcessorsBlockAndAreWokenInTime) {
-  if (processor_count() >= 2) {
-    search_option("Threads", "2");
-    int64_t blocks_before = thread_block_total();
-    search_to_depth(bench_positions[0], 8);
-    EXPECT_EQ(thread_block_total(), blocks_before) << "two threads on two processors";
-  }
   processor_pin pin;
   ASSERT_TRUE(pin.pinned);
   int64_t blocks_before = thread_block_total();
@@ -353,6 +348,35 @@ TEST_F(threads, ThreadsBeyondTheProcessorsBlockAndAreWokenInTime) {
   }
   EXPECT_GT(thread_split_total(), splits_before);
   EXPECT_GT(thread_block_total(), blocks_before);
+}
+
+// Another program keeps a processor busy: threads that wait must leave it its share and
+// still be woken in time, so every search ends with a legal move and the helpers asleep.
+TEST_F(threads, SearchesEndBesideABusyThread) {
+  std::atomic<bool> busy{true};
+  const int64_t blocks_before = thread_block_total();
+  std::thread burner([&busy] {
+    while (busy.load(std::memory_order_relaxed)) cpu_relax();
+  });
+  for (const char* count : {"2", "4"}) {
+    search_option("Threads", count);
+    for (int i = 1; i < BENCH_POSITION_COUNT; i += 5) {
+      const char* fen = bench_positions[i];
+      search_to_depth(fen, 8);
+      board b = board_of(fen);
+      move_list legal;
+      list_legal(legal, b);
+      EXPECT_TRUE(list_contains(legal, best_lines[0].move)) << fen << " threads " << count;
+      for (int j = 1; j < MAX_THREADS; j++) EXPECT_EQ(state_of(j), THREAD_SLEEPING) << j;
+    }
+    // On two processors the busy thread leaves two search threads one processor short:
+    // the engine sees it, and its threads without work block.
+    if (count[0] == '2' && processor_count() == 2) {
+      EXPECT_GT(thread_block_total(), blocks_before);
+    }
+  }
+  busy.store(false, std::memory_order_relaxed);
+  burner.join();
 }
 
 }  // namespace
