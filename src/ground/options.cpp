@@ -52,6 +52,10 @@ const option_default option_defaults[] = {
     {"UCI_Chess960", 1, "false", "check", ""},
     {"SyzygyPath", 1, "<empty>", "string", ""},
     {"Clear Hash", 1, "", "button", ""},
+    // Playing levels; the top of the range is the rating full strength measures.
+    {"UCI_LimitStrength", 1, "false", "check", ""},
+    {"UCI_Elo", 1, "1500", "spin", "min 1000 max 2600"},
+    {"UCI_ShowWDL", 1, "false", "check", ""},
     {nullptr, 0, nullptr, nullptr, nullptr},
 };
 

@@ -6,6 +6,8 @@
 #include "ground/options.h"
 #include "ground/output.h"
 #include "knowledge/book.h"
+#include "search/interior.h"
+#include "search/level.h"
 #include "search/ordering.h"
 #include "search/records.h"
 #include "search/root.h"
@@ -23,6 +25,8 @@ constexpr int SINGLE_REPLY_DEPTH = 4;
 constexpr int EASY_MOVE_MARGIN = 150;
 constexpr int MOVE_OVERHEAD_MIN = 0;
 constexpr int MOVE_OVERHEAD_MAX = 5000;
+// The least number of nodes between two polls of a limited level's search.
+constexpr int64_t LEVEL_POLL_MIN = 64;
 
 bool book_answer() {
   // The book describes standard chess only.
@@ -97,6 +101,23 @@ double move_overhead() {
   return milliseconds / 1000.0;
 }
 
+// A limited level searches its node budget, checked often enough to keep to a small
+// one, and the root moves it draws from with exact values.
+void level_limits() {
+  if (!level.active) return;
+  if (search_params.multi_pv < level.candidates) search_params.multi_pv = level.candidates;
+  if (level.nodes <= 0) return;
+  search_limits_record& limits = search_limits;
+  if (!limits.has_node_limit || limits.node_limit > level.nodes) limits.node_limit = level.nodes;
+  limits.has_node_limit = true;
+  int64_t interval = level.nodes / 4;
+  if (interval < LEVEL_POLL_MIN) interval = LEVEL_POLL_MIN;
+  if (interval < search_control.poll_interval) {
+    search_control.poll_interval = static_cast<int>(interval);
+    search_control.poll_countdown = static_cast<int>(interval);
+  }
+}
+
 }  // namespace
 
 void time_allocate(double time, double increment, int moves_to_go) {
@@ -140,6 +161,7 @@ void search_check_emergency() {
 
 void search_run() {
   root_tables_clear();
+  level_prepare(protocol_board);
   if (book_answer()) return;
 
   move_list legal;
@@ -150,13 +172,14 @@ void search_run() {
   }
   list_copy(root_list, legal);
 
-  int multi_pv = option_int("MultiPV");
   board_clone(search_board, protocol_board);
   start_clock();
   trans_new_search();
   picker_tables_init();
   root_prepare(root_list, search_board);
   root_tables_filter(root_list, protocol_board);
+  level_limits();
+  const int multi_pv = search_params.multi_pv;
   threads_start();
 
   search_control_record& control = search_control;
@@ -189,4 +212,5 @@ void search_run() {
   threads_stop();
   answer_unscored_root(root_list);
   if (root_list.count == 0) report_no_move(search_board);
+  level_choose();
 }

@@ -134,6 +134,9 @@ void search_set_input_reader(search_input_reader reader);
 void search_poll();
 void search_send_periodic();
 void search_report_lines();
+// Best line 0 again, as the line of the move to be played (when a level chose another
+// move than the best).
+void search_report_played_line();
 // "info depth %d" at the start of an iteration.
 void search_report_iteration(int depth);
 // The statistics line after an iteration.

@@ -119,6 +119,10 @@ void search_report_lines() {
   judge_iteration();
 }
 
+void search_report_played_line() {
+  if (show_pv) send_best_line(1, best_lines[0]);
+}
+
 void search_report_iteration(int depth) {
   if (show_depth) send_line("info depth %d", depth);
 }

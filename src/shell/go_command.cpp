@@ -16,6 +16,7 @@
 #include "knowledge/bitbase.h"
 #include "knowledge/tablebase.h"
 #include "search/driver.h"
+#include "search/level.h"
 #include "search/records.h"
 #include "search/threads.h"
 #include "search/trans.h"
@@ -222,6 +223,8 @@ void handle_ucinewgame() {
   trans_wipe();
   pawn_table_clear();
   material_table_clear();
+  // Each game of a limited level draws its errors afresh.
+  level_seed_from_clock();
 }
 
 void search_end_if_shared() {

@@ -12,6 +12,7 @@
 #include "knowledge/bitbase.h"
 #include "knowledge/book.h"
 #include "knowledge/tablebase.h"
+#include "search/level.h"
 #include "search/records.h"
 #include "search/trans.h"
 #include "shell/protocol.h"
@@ -45,6 +46,7 @@ void engine_startup() {
   setvbuf(stdin, nullptr, _IONBF, 0);
   setvbuf(stdout, nullptr, _IONBF, 0);
   random_seed();
+  level_seed_from_clock();
   // The banner goes straight out, never to the log.
   printf("Quorvel %s UCI by %s\n", version_text(), ENGINE_CREDIT);
   engine_tables_init();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "e2e/engine_test.h"
+#include "search/level.h"
 #include "shell/protocol.h"
 
 namespace {
@@ -83,10 +84,10 @@ TEST_F(shell_e2e, UciAnswersIdentityOptionsAndUciok) {
   size_t first = engine.next_line;
   ASSERT_TRUE(engine_wait_for(engine, "uciok"));
   std::vector<std::string> lines = engine_lines_since(engine, first);
-  ASSERT_EQ(lines.size(), 2u + 35u + 1u);
+  ASSERT_EQ(lines.size(), 2u + 38u + 1u);
   EXPECT_EQ(lines[0], std::string("id name Quorvel ") + version_text());
   EXPECT_EQ(lines[1], "id author the Quorvel developers");
-  for (size_t i = 2; i < 2 + 35; i++) {
+  for (size_t i = 2; i < 2 + 38; i++) {
     EXPECT_EQ(lines[i].rfind("option name ", 0), 0u) << lines[i];
   }
   EXPECT_EQ(lines[2], "option name Hash type spin default 1024 min 4 max 1024");
@@ -95,7 +96,11 @@ TEST_F(shell_e2e, UciAnswersIdentityOptionsAndUciok) {
   EXPECT_EQ(lines[34], "option name UCI_Chess960 type check default false");
   EXPECT_EQ(lines[35], "option name SyzygyPath type string default <empty>");
   EXPECT_EQ(lines[36], "option name Clear Hash type button");
-  EXPECT_EQ(lines[37], "uciok");
+  EXPECT_EQ(lines[37], "option name UCI_LimitStrength type check default false");
+  EXPECT_EQ(lines[38], std::string("option name UCI_Elo type spin default 1500 min 1000 max ") +
+                           std::to_string(LEVEL_ELO_MAX));
+  EXPECT_EQ(lines[39], "option name UCI_ShowWDL type check default false");
+  EXPECT_EQ(lines[40], "uciok");
   // "uci" is compared as a whole word: a longer word does not answer.
   ASSERT_TRUE(engine_send(engine, "ucix"));
   expect_ready();

@@ -61,6 +61,9 @@ TEST_F(options, DeclarationsAreTheDeclaredDefaultsWordForWord) {
       "option name UCI_Chess960 type check default false",
       "option name SyzygyPath type string default <empty>",
       "option name Clear Hash type button",
+      "option name UCI_LimitStrength type check default false",
+      "option name UCI_Elo type spin default 1500 min 1000 max 2600",
+      "option name UCI_ShowWDL type check default false",
   };
   // The declared default is the static one, whatever the current value.
   option_assign("Hash", "64");
@@ -77,7 +80,7 @@ TEST_F(options, EveryDeclaredOptionStartsAtItsDefault) {
   for (; rows[count].name != nullptr; count++) {
     EXPECT_EQ(option_find(rows[count].name), &rows[count]);
   }
-  EXPECT_EQ(count, 35);
+  EXPECT_EQ(count, 38);
   EXPECT_STREQ(option_get("Hash"), "1024");
   EXPECT_STREQ(option_get("NalimovPath"), "<empty>");
   EXPECT_STREQ(option_text("BookFile"), "dovaze.bin");
