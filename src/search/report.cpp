@@ -1,8 +1,10 @@
 // The periodic poll, the limit rules it applies and every "info" line of a search.
 #include <cinttypes>
+#include <cstdio>
 
 #include "board/move.h"
 #include "board/values.h"
+#include "eval/wdl_model.h"
 #include "ground/options.h"
 #include "ground/output.h"
 #include "knowledge/bitbase.h"
@@ -56,15 +58,28 @@ void apply_limits() {
   }
 }
 
+// " wdl W D L" after a score when "UCI_ShowWDL" is on: the side to move's odds per
+// mille. A draw the tables prove is a sure draw.
+void wdl_text(int value, char* text, int size) {
+  text[0] = '\0';
+  if (!option_is_on("UCI_ShowWDL")) return;
+  wdl_odds odds = wdl_model_odds(value, wdl_material(protocol_board));
+  if (root_tables.active && root_tables.result == 0 && !root_tables.open) odds = {0, 1000, 0};
+  snprintf(text, size, " wdl %d %d %d", odds.win, odds.draw, odds.loss);
+}
+
 void send_best_line(int number, const best_line& line) {
   static const char* const BOUND_WORDS[4] = {"", " upperbound", " lowerbound", ""};
   char pv[PV_TEXT_SIZE];
   pv_text(line.pv, pv, sizeof pv);
   const int value = root_tables_shown(line.value, search_params.draw_value);
   int mate = score_to_mate_moves(value);
-  send_line("info multipv %d depth %d seldepth %d score %s %d%s time %.0f nodes %" PRId64 " pv %s",
+  char wdl[48];
+  wdl_text(value, wdl, sizeof wdl);
+  send_line("info multipv %d depth %d seldepth %d score %s %d%s%s time %.0f nodes %" PRId64
+            " pv %s",
             number, line.depth, search_max_seldepth(), mate != 0 ? "mate" : "cp",
-            mate != 0 ? mate : value, BOUND_WORDS[line.bound & 3], line.time * 1000.0,
+            mate != 0 ? mate : value, wdl, BOUND_WORDS[line.bound & 3], line.time * 1000.0,
             line.nodes, pv);
 }
 

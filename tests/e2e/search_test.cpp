@@ -615,3 +615,55 @@ TEST_F(search_e2e, MissingBookIsReportedAndTheEngineSearches) {
 }
 
 }  // namespace
+
+namespace {
+
+// The three numbers after "wdl" in an info line; empty when it has none.
+std::vector<int> wdl_of(const std::string& line) {
+  std::vector<std::string> words = words_of(line);
+  for (size_t i = 0; i + 3 < words.size(); i++) {
+    if (words[i] == "wdl") {
+      return {atoi(words[i + 1].c_str()), atoi(words[i + 2].c_str()), atoi(words[i + 3].c_str())};
+    }
+  }
+  return {};
+}
+
+// A level and the odds through plain UCI: the level is named at the first "go" after a
+// change, every scored line carries its odds right after the score, and the move is legal.
+TEST_F(search_e2e, LevelsAndWinDrawLossOddsThroughUci) {
+  start(engine);
+  const char* fen = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
+  std::vector<std::string> lines = search(engine, std::string("position fen ") + fen, "go depth 4");
+  for (const std::string& line : lines) EXPECT_TRUE(wdl_of(line).empty()) << line;
+
+  send(engine, "setoption name UCI_LimitStrength value true");
+  send(engine, "setoption name UCI_Elo value 1200");
+  send(engine, "setoption name UCI_ShowWDL value true");
+  lines = search(engine, std::string("position fen ") + fen, "go movetime 2000");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_TRUE(starts_with(lines.front(), "info string level 1200 Elo")) << lines.front();
+  int scored = 0;
+  for (const std::string& line : lines) {
+    if (line.find(" score ") == std::string::npos) continue;
+    scored++;
+    std::vector<std::string> words = words_of(line);
+    auto score = std::find(words.begin(), words.end(), "score");
+    ASSERT_TRUE(score + 3 < words.end()) << line;
+    EXPECT_EQ(score[3], "wdl") << line;  // right after the score
+    std::vector<int> odds = wdl_of(line);
+    ASSERT_EQ(odds.size(), 3u) << line;
+    EXPECT_EQ(odds[0] + odds[1] + odds[2], 1000) << line;
+  }
+  EXPECT_GT(scored, 0);
+  board b;
+  board_from_fen(b, fen);
+  EXPECT_TRUE(play_legal(b, words_of(lines.back()).at(1))) << lines.back();
+  // The same level again is not named again; a mate is 1000 0 0.
+  lines = search(engine, "position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "go movetime 2000");
+  for (const std::string& line : lines) EXPECT_FALSE(starts_with(line, "info string level")) << line;
+  EXPECT_EQ(wdl_of(last_pv_line(lines)), (std::vector<int>{1000, 0, 0}));
+  EXPECT_TRUE(starts_with(lines.back(), "bestmove a1a8")) << lines.back();
+}
+
+}  // namespace
