@@ -1,7 +1,7 @@
-// The model's first form: a plain logistic of the score on each side of a draw band.
-// The band is narrow with all the material on the board and widens as men come off,
-// where the same advantage wins less often. Its numbers are set by hand, not fitted to
-// games: a fitted model replaces this file's body, not its interface.
+// The model fitted to the engine's own games (scripts/fit_wdl.py): on each side of a
+// draw band, a logistic of the score. The band is narrow with all the material on the
+// board and widens as men come off, where the same advantage wins less often; the
+// curve is steeper with little material.
 #include "eval/wdl_model.h"
 
 #include <cmath>
@@ -11,11 +11,14 @@
 
 namespace {
 
-// Centipawns per unit of the logistic: the steepness of the curve.
-constexpr double SCORE_SCALE = 150.0;
-// The half-width of the draw band, in centipawns, with all the material and with none.
-constexpr double DRAW_BAND_FULL = 50.0;
-constexpr double DRAW_BAND_BARE = 200.0;
+// Fitted to 21013 positions of 178 self-play games at 2 s + 0.02 s a game: the half-width of the
+// draw band and the centipawns per unit of the logistic, each a straight line in the
+// share of the material left (0 with bare kings, 1 at the start).
+constexpr double BAND_BARE = 209.4;
+constexpr double BAND_SLOPE = -145.6;
+constexpr double SCALE_BARE = 57.7;
+constexpr double SCALE_SLOPE = 32.3;
+constexpr double SCALE_MIN = 20.0;
 
 double logistic(double x) { return 1.0 / (1.0 + std::exp(-x)); }
 
@@ -40,10 +43,12 @@ wdl_odds wdl_model_odds(int score, int material) {
   if (material < 0) material = 0;
   if (material > WDL_FULL_MATERIAL) material = WDL_FULL_MATERIAL;
   const double left = static_cast<double>(material) / WDL_FULL_MATERIAL;
-  const double band = DRAW_BAND_BARE + (DRAW_BAND_FULL - DRAW_BAND_BARE) * left;
+  const double band = BAND_BARE + BAND_SLOPE * left;
+  double scale = SCALE_BARE + SCALE_SLOPE * left;
+  if (scale < SCALE_MIN) scale = SCALE_MIN;
   // The band keeps win + loss at most 1: the draw takes what is left.
-  int win = per_mille(logistic((score - band) / SCORE_SCALE));
-  int loss = per_mille(logistic((-score - band) / SCORE_SCALE));
+  int win = per_mille(logistic((score - band) / scale));
+  int loss = per_mille(logistic((-score - band) / scale));
   if (win + loss > 1000) {
     if (win > loss) {
       win = 1000 - loss;

@@ -1,0 +1,30 @@
+#!/bin/sh
+# Measures one playing level against a referee level: Quorvel with UCI_LimitStrength at
+# ELO against Debian's stockfish (apt-get install stockfish) at REFEREE_ELO, GAMES games
+# in pairs from OPENINGS (an EPD file, for example the output of
+# scripts/openings_from_games.py), at the clock TC. Prints the match runner's result.
+#
+#   scripts/calibrate_levels.sh ENGINE ELO REFEREE_ELO [GAMES] [TC] [OPENINGS] [PGN]
+#
+# The referee's levels run from 1350 to 2850; they were calibrated by their authors at
+# 60 s + 0.6 s a game, the clock to use here unless a level's moves take much of it.
+set -eu
+engine=$1
+elo=$2
+referee_elo=$3
+games=${4:-40}
+tc=${5:-60+0.6}
+openings=${6:-}
+pgn=${7:-/dev/null}
+fastchess=${FASTCHESS:-../shared/tools/fastchess}
+referee=${REFEREE:-/usr/games/stockfish}
+set -- -engine "cmd=$engine" "name=Quorvel-$elo" option.UCI_LimitStrength=true \
+  "option.UCI_Elo=$elo" option.Hash=16 "option.Move Overhead=50" \
+  -engine "cmd=$referee" "name=Referee-$referee_elo" option.UCI_LimitStrength=true \
+  "option.UCI_Elo=$referee_elo" option.Hash=16 option.Threads=1 \
+  -each "tc=$tc" -rounds $((games / 2)) -repeat -concurrency "${CONCURRENCY:-1}" \
+  -pgnout "file=$pgn"
+if [ -n "$openings" ]; then
+  set -- "$@" -openings "file=$openings" format=epd order=random
+fi
+"$fastchess" "$@"
