@@ -193,6 +193,7 @@ void search_run() {
     search_iteration(root_list, search_board, depth, kind);
     search_refresh_stats();
     search_report_depth(depth);
+    if (!search_stopped()) level_note_iteration();
 
     control.stop_allowed = true;
     if (search_stopped()) break;

@@ -13,17 +13,20 @@ level_plan level = {false, LEVEL_ELO_MAX, 0, 1, 0};
 
 namespace {
 
-// The levers at measured points of the scale; between two points the node budget is
+// The levers at points of the scale; between two points the node budget is
 // interpolated on a logarithmic scale and the error scale linearly. The top point is
-// the engine at full strength.
+// the engine at full strength. First setting from short matches against the referee's
+// levels (16 games a point at 10 s + 0.1 s): full strength scored 2/16 against its
+// 2850, and the earlier settings that now stand at 1150 and 1500 scored like 1160 and
+// 1530.
 struct level_point {
   int elo;
   double nodes;
   int temperature;
 };
 const level_point LEVEL_POINTS[] = {
-    {1000, 60, 160},   {1350, 250, 110},  {1600, 800, 70},     {1900, 3000, 35},
-    {2200, 12000, 8},  {2400, 40000, 0},  {2600, 0, 0},
+    {1000, 190, 120},  {1150, 500, 86},   {1500, 4000, 30},
+    {2000, 20000, 4},  {2200, 60000, 0},  {2500, 0, 0},
 };
 constexpr int LEVEL_POINT_COUNT = sizeof LEVEL_POINTS / sizeof LEVEL_POINTS[0];
 // Root moves searched with exact values while errors are made.
@@ -34,6 +37,11 @@ constexpr int64_t MATING_NODES = 20000;
 constexpr double TEMPERATURE_SPAN = 6.0;
 
 uint64_t draw_state = 0x9E3779B97F4A7C15ULL;
+// The candidate lines of the last iteration the search completed, best first: a small
+// budget often ends the search inside an iteration, where the other lines are not
+// scored yet.
+best_line noted_lines[LEVEL_CANDIDATES];
+int noted_count = 0;
 int announced_elo = -1;  // the level last named, -1 for none (full strength)
 
 // One number of a xorshift generator, uniform in [0, 1).
@@ -88,6 +96,7 @@ level_plan level_plan_of(int elo) {
 }
 
 void level_prepare(const board& b) {
+  noted_count = 0;
   if (!option_is_on("UCI_LimitStrength")) {
     level.active = false;
     if (announced_elo >= 0 && show_output) send_line("info string level off: full strength");
@@ -96,6 +105,7 @@ void level_prepare(const board& b) {
   }
   level = level_plan_of(option_int("UCI_Elo"));
   level.active = true;
+  noted_count = 0;
   if (level.elo != announced_elo) announce(level);
   announced_elo = level.elo;
   if (mating_bare_king(b)) {
@@ -106,16 +116,34 @@ void level_prepare(const board& b) {
   }
 }
 
-void level_choose() {
+void level_note_iteration() {
+  noted_count = 0;
   if (!level.active || level.temperature <= 0) return;
-  const best_line& best = best_lines[0];
+  for (int i = 0; i < level.candidates && i < BEST_LINE_COUNT; i++) {
+    const best_line& line = best_lines[i];
+    if (line.move == NO_MOVE || line.bound == 0) break;
+    // Kept in falling order of value.
+    int at = noted_count++;
+    while (at > 0 && noted_lines[at - 1].value < line.value) {
+      noted_lines[at] = noted_lines[at - 1];
+      at--;
+    }
+    noted_lines[at] = line;
+  }
+}
+
+void level_choose() {
+  if (!level.active || level.temperature <= 0 || noted_count < 2) return;
+  const best_line& best = noted_lines[0];
   // A mate found, for either side, and the tables' verdict are played as they are.
-  if (best.move == NO_MOVE || score_is_mate(best.value) || root_tables.active) return;
+  if (score_is_mate(best_lines[0].value) || score_is_mate(best.value) || root_tables.active) {
+    return;
+  }
   double weights[LEVEL_CANDIDATES];
   double total = 0.0;
   int count = 0;
-  for (int i = 0; i < LEVEL_CANDIDATES && i < BEST_LINE_COUNT; i++) {
-    const best_line& line = best_lines[i];
+  for (int i = 0; i < noted_count; i++) {
+    const best_line& line = noted_lines[i];
     if (line.move == NO_MOVE || line.bound == 0 || score_is_mate(line.value)) break;
     const double loss = static_cast<double>(best.value - line.value);
     if (loss > TEMPERATURE_SPAN * level.temperature) break;
@@ -130,10 +158,9 @@ void level_choose() {
     pick -= weights[chosen];
     chosen++;
   }
-  if (chosen == 0) return;
-  best_line played = best_lines[chosen];
-  best_lines[chosen] = best_lines[0];
-  best_lines[0] = played;
+  // The best move stands as the search left it (its last iteration may know more).
+  if (chosen == 0 || noted_lines[chosen].move == best_lines[0].move) return;
+  best_lines[0] = noted_lines[chosen];
   search_report_played_line();
 }
 

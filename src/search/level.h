@@ -10,7 +10,7 @@
 
 // The range of "UCI_Elo".
 constexpr int LEVEL_ELO_MIN = 1000;
-constexpr int LEVEL_ELO_MAX = 2600;
+constexpr int LEVEL_ELO_MAX = 2500;
 
 struct level_plan {
   bool active;        // the strength is limited for the coming search
@@ -27,6 +27,8 @@ level_plan level_plan_of(int elo);
 // Reads the options into the plan for the coming search of `b`; when the level in force
 // changed since the last search, says so with an "info string" line.
 void level_prepare(const board& b);
+// After each iteration the search completed: keeps the lines to draw from.
+void level_note_iteration();
 // After the search: draws the move to play among the searched lines, makes its line
 // best line 0, and reports it as the line of the move played.
 void level_choose();

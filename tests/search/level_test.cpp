@@ -66,8 +66,8 @@ TEST_F(levels, NodesRiseAndErrorsFallWithTheRatingBetweenThePoints) {
     EXPECT_LE(plan.temperature, previous.temperature) << elo;
     previous = plan;
   }
-  EXPECT_EQ(level_plan_of(2100).temperature > 0, true);
-  EXPECT_EQ(level_plan_of(2400).temperature, 0);  // few errors above 2000, none at the top
+  EXPECT_GT(level_plan_of(1900).temperature, 0);
+  EXPECT_EQ(level_plan_of(2200).temperature, 0);  // few errors above 2000, none from 2200
   // The top of the range is full strength; ratings outside it are brought into it.
   EXPECT_EQ(level_plan_of(LEVEL_ELO_MAX).nodes, 0);
   EXPECT_EQ(level_plan_of(9999).nodes, 0);
@@ -133,7 +133,7 @@ TEST_F(levels, ALowLevelVariesItsMoveAndAHighOneDoesNot) {
     level_seed(seed);
     low.insert(level_move(b, 1000));
     level_seed(seed);
-    high.insert(level_move(b, 2400));
+    high.insert(level_move(b, 2200));
   }
   EXPECT_GE(low.size(), 3u);
   EXPECT_EQ(high.size(), 1u);
