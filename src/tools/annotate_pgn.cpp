@@ -121,7 +121,11 @@ std::string variation_text(const game_line& line, int ply, const better_line& be
 std::string annotate_eval_text(int white_value) {
   char text[32];
   if (score_is_mate(white_value)) {
-    snprintf(text, sizeof text, "#%d", score_to_mate_moves(white_value));
+    // Plies to the mate, whichever side is to move: a value seen from White may be the
+    // negation of the side to move's, so the odd and even plies both count here.
+    const int plies = SCORE_MATE - (white_value > 0 ? white_value : -white_value);
+    const int moves = (plies + 1) / 2;
+    snprintf(text, sizeof text, "#%d", white_value > 0 ? moves : -moves);
   } else {
     snprintf(text, sizeof text, "%.2f", white_value / 100.0);
   }

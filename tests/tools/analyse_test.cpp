@@ -228,6 +228,22 @@ TEST_F(analyse, EvaluationsAreInWhitesViewWhoeverMoved) {
   }
 }
 
+TEST_F(analyse, MateForBlackShowsAsNegativeMovesToMate) {
+  // After 2. g4?? Black mates in one: White's view, #-1; the mate itself ends at 0.
+  game_analysis analysis = analysed("1. f3 e5 2. g4 Qh4# 0-1");
+  ASSERT_EQ(analysis.verdicts.size(), 4u);
+  const move_verdict& blunder = analysis.verdicts[2];
+  EXPECT_EQ(blunder.mover, WHITE);
+  EXPECT_EQ(annotate_eval_text(blunder.eval), "#-1");
+  EXPECT_EQ(blunder.nag, NAG_BLUNDER);
+  EXPECT_DOUBLE_EQ(blunder.white_expected, 0.0);
+  const move_verdict& mate = analysis.verdicts[3];
+  EXPECT_TRUE(mate.decided);
+  EXPECT_DOUBLE_EQ(mate.white_expected, 0.0);
+  EXPECT_EQ(mate.nag, 0);
+  EXPECT_EQ(analysis.sides[WHITE].blunders, 1);
+}
+
 TEST_F(analyse, StalemateEndsTheGameEven) {
   // 1... Qb3?? stalemates White: from a won game to a draw.
   game_analysis analysis = analysed("[FEN \"k7/8/8/8/8/3q4/8/K7 b - - 0 1\"]\n[SetUp \"1\"]\n\n1... Qb3 1/2-1/2");

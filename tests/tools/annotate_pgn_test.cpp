@@ -32,8 +32,14 @@ TEST(annotate_eval, PawnsTwoDecimalsOrMovesToMate) {
       {-120, "-1.20"},
       {-5, "-0.05"},
       {1234, "12.34"},
+      // White to move and mating, or Black to move and mated (an even number of plies).
       {SCORE_MATE - 1, "#1"},
       {SCORE_MATE - 5, "#3"},
+      {SCORE_MATE - 2, "#1"},
+      {SCORE_MATE - 4, "#2"},
+      // Black to move and mating (odd plies, the value negated), or White mated.
+      {-(SCORE_MATE - 1), "#-1"},
+      {-(SCORE_MATE - 3), "#-2"},
       {-(SCORE_MATE - 2), "#-1"},
       {-(SCORE_MATE - 4), "#-2"},
   };
