@@ -69,11 +69,14 @@ void set_limits(const analyse_effort& effort) {
     limits.has_node_limit = true;
     limits.node_limit = effort.nodes;
   } else {
-    // As "go movetime": the iteration under way is cut at the time itself.
+    // Every time rule of the search at the time given: the search ends when it is up,
+    // or sooner when the rules find the best move settled (an easy move after a fifth
+    // of it, a steady one after three fifths), never as soon as the root wavers.
     const double seconds = effort.movetime_ms / 1000.0;
     limits.has_time_limit = true;
-    limits.time_target = 5.0 * seconds;
+    limits.time_target = seconds;
     limits.time_max = seconds;
+    limits.time_extended = seconds;
     time_emergency = seconds;
   }
 }

@@ -16,7 +16,7 @@ const char* const USAGE =
     "better line after each mistake and blunder, and a summary of each side.\n"
     "\n"
     "options:\n"
-    "  --movetime MS   milliseconds of search per position (default 500)\n"
+    "  --movetime MS   milliseconds of search per position, at most (default 500)\n"
     "  --depth D       search each position to depth D (1-63) instead\n"
     "  --nodes N       search each position for about N nodes instead\n"
     "  --threads T     search threads (1-16, default 1)\n"
