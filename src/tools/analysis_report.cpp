@@ -7,10 +7,14 @@ namespace {
 
 // The graph's frame, in SVG units: the plot lies inside the margins.
 constexpr int GRAPH_WIDTH = 860;
-constexpr int GRAPH_HEIGHT = 300;
+constexpr int GRAPH_HEIGHT = 330;
 constexpr int MARGIN_LEFT = 56;
 constexpr int MARGIN_RIGHT = 16;
-constexpr int MARGIN_TOP = 34;
+// Above the plot: the key, then two rows for the labels of mistakes and blunders.
+constexpr int MARGIN_TOP = 64;
+constexpr int LABEL_ROWS[2] = {36, 52};
+// About how wide a label's character is, in SVG units (11-pixel bold text).
+constexpr double LABEL_CHAR_WIDTH = 6.8;
 constexpr int MARGIN_BOTTOM = 40;
 constexpr int PLOT_WIDTH = GRAPH_WIDTH - MARGIN_LEFT - MARGIN_RIGHT;
 constexpr int PLOT_HEIGHT = GRAPH_HEIGHT - MARGIN_TOP - MARGIN_BOTTOM;
@@ -151,8 +155,11 @@ std::string analysis_report_graph(const game_analysis& analysis) {
   // The horizontal axis: move numbers at the ply where White's move of that number ends.
   const int last_number = line.start_number + (plies + (line.start_side == BLACK ? 1 : 0)) / 2;
   const int step = tick_step(last_number - line.start_number + 1);
+  // The first move is numbered too, unless the first multiple of the step is close.
+  const int first_multiple = (line.start_number + step - 1) / step * step;
+  const bool number_start = first_multiple - line.start_number > step / 2;
   for (int number = line.start_number; number <= last_number; number++) {
-    if (number % step != 0 && number != line.start_number) continue;
+    if (number % step != 0 && !(number == line.start_number && number_start)) continue;
     const int ply = 2 * (number - line.start_number) + (line.start_side == WHITE ? 1 : 0);
     if (ply > plies) break;
     const std::string x = number_text(x_of(ply, plies));
@@ -165,8 +172,10 @@ std::string analysis_report_graph(const game_analysis& analysis) {
          std::to_string(GRAPH_HEIGHT - 6) + "\" text-anchor=\"middle\">move</text>\n";
   svg += "<text class=\"axis-label\" transform=\"translate(14," + std::to_string(MARGIN_TOP + PLOT_HEIGHT / 2) +
          ") rotate(-90)\" text-anchor=\"middle\">White's expected score</text>\n";
-  // Mistakes and blunders: a dot on the curve and the move above or below it, away
-  // from the curve; inaccuracies a smaller dot.
+  // Mistakes and blunders: a dot on the curve and the move in a row above the plot,
+  // joined to the dot by a dashed line, so that no label hides the curve; a label goes
+  // in the first row where it clears the labels before it. Inaccuracies: a smaller dot.
+  double row_end[2] = {0.0, 0.0};
   for (int ply = 0; ply < plies; ply++) {
     const move_verdict& verdict = analysis.verdicts[static_cast<size_t>(ply)];
     if (verdict.nag == 0 || !(verdict.has_eval || verdict.decided)) continue;
@@ -175,19 +184,25 @@ std::string analysis_report_graph(const game_analysis& analysis) {
     const bool blunder = verdict.nag == NAG_BLUNDER;
     const char* colour = blunder ? "#d62728" : (verdict.nag == NAG_MISTAKE ? "#ef7d00" : "#e3c000");
     const std::string label = game_move_label(line, ply) + (blunder ? "??" : (verdict.nag == NAG_MISTAKE ? "?" : "?!"));
-    svg += "<circle cx=\"" + number_text(x) + "\" cy=\"" + number_text(y) + "\" r=\"" +
-           (verdict.nag == NAG_INACCURACY ? "3" : "5") + "\" fill=\"" + colour +
-           "\" stroke=\"#fff\" stroke-width=\"1\"><title>" + html_escape(label) + "</title></circle>\n";
-    if (verdict.nag == NAG_INACCURACY) continue;
-    // Labels sit above the dot when there is room, else below it, with a light halo
-    // that keeps them readable on either side of the curve.
-    const bool above = y - MARGIN_TOP > 24;
-    const double label_y = above ? y - 10 : y + 18;
-    const char* anchor = x > MARGIN_LEFT + PLOT_WIDTH - 60 ? "end" : (x < MARGIN_LEFT + 60 ? "start" : "middle");
-    svg += "<text class=\"mark-label\" x=\"" + number_text(x) + "\" y=\"" + number_text(label_y) +
-           "\" text-anchor=\"" + anchor + "\" fill=\"" + colour +
-           "\" stroke=\"#ffffff\" stroke-width=\"3\" paint-order=\"stroke\">" + html_escape(label) +
-           "</text>\n";
+    const std::string dot = "<circle cx=\"" + number_text(x) + "\" cy=\"" + number_text(y) + "\" r=\"" +
+                            (verdict.nag == NAG_INACCURACY ? "3" : "5") + "\" fill=\"" + colour +
+                            "\" stroke=\"#fff\" stroke-width=\"1\"><title>" + html_escape(label) + "</title></circle>\n";
+    if (verdict.nag == NAG_INACCURACY) {
+      svg += dot;
+      continue;
+    }
+    const double width = LABEL_CHAR_WIDTH * static_cast<double>(label.size());
+    double left = x - width / 2;
+    if (left < MARGIN_LEFT) left = MARGIN_LEFT;
+    if (left + width > MARGIN_LEFT + PLOT_WIDTH) left = MARGIN_LEFT + PLOT_WIDTH - width;
+    int row = left >= row_end[0] + 6 ? 0 : (left >= row_end[1] + 6 ? 1 : (row_end[0] <= row_end[1] ? 0 : 1));
+    row_end[row] = left + width;
+    svg += "<line x1=\"" + number_text(x) + "\" y1=\"" + std::to_string(LABEL_ROWS[row] + 3) + "\" x2=\"" +
+           number_text(x) + "\" y2=\"" + number_text(y) + "\" stroke=\"" + colour +
+           "\" stroke-width=\"1\" stroke-dasharray=\"2,2\"/>\n";
+    svg += dot;
+    svg += "<text class=\"mark-label\" x=\"" + number_text(left) + "\" y=\"" + std::to_string(LABEL_ROWS[row]) +
+           "\" fill=\"" + colour + "\">" + html_escape(label) + "</text>\n";
   }
   // The key, above the plot.
   svg += "<circle cx=\"" + std::to_string(MARGIN_LEFT + 6) + "\" cy=\"14\" r=\"5\" fill=\"#d62728\"/>"
