@@ -105,6 +105,30 @@ FILE* file_open_regular(const char* path) {
   return file;
 }
 
+bool path_is_directory(const char* path) {
+  struct stat status {};
+  return stat(path, &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool file_is_terminal(FILE* file) { return file != nullptr && isatty(fileno(file)) == 1; }
+
+FILE* stdout_take_over() {
+  fflush(stdout);
+  const int kept = dup(STDOUT_FILENO);
+  if (kept < 0) return nullptr;
+  FILE* stream = fdopen(kept, "w");
+  if (stream == nullptr) {
+    close(kept);
+    return nullptr;
+  }
+  const int null_device = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (null_device >= 0) {
+    dup2(null_device, STDOUT_FILENO);
+    close(null_device);
+  }
+  return stream;
+}
+
 namespace {
 
 constexpr size_t HUGE_PAGE_SIZE = size_t{1} << 21;

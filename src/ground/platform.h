@@ -22,6 +22,15 @@ double clock_process();
 // Opens a regular file for binary reading; null when the path names anything else
 // (a directory, a FIFO, a device) or cannot be opened. Never blocks.
 FILE* file_open_regular(const char* path);
+// Whether the path names a directory.
+bool path_is_directory(const char* path);
+// Whether the stream is a terminal (a person watching, not a file or a pipe).
+bool file_is_terminal(FILE* file);
+// Hands the caller the process's standard output as a stream of its own and points
+// standard output at the null device: lines the engine writes there afterwards
+// (send_line) go nowhere, while the stream reaches where standard output went. Null
+// when the system refuses (standard output is then left as it was).
+FILE* stdout_take_over();
 
 // Zeroed memory for a large table, in huge pages where the system offers them (few
 // page faults and address-translation misses), backed with memory by a background

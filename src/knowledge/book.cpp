@@ -152,3 +152,13 @@ int book_pick_move(board& b) {
   }
   return NO_MOVE;
 }
+
+bool book_has_move(const board& b, int move) {
+  if (book_file == nullptr || book_entry_count == 0) return false;
+  for (int index = book_find_first(b.hash_key); index < book_entry_count; index++) {
+    book_entry entry = read_entry(index);
+    if (book_file == nullptr || entry.key != b.hash_key) return false;
+    if (entry.weight > 0 && move_matches(move, entry.move)) return true;
+  }
+  return false;
+}

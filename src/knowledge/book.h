@@ -19,6 +19,9 @@ void book_open(const char* path);
 // Entries of the open book (0 when none is open).
 int book_entries();
 int book_pick_move(board& b);
+// Whether the open book holds the move for the position, with a weight above 0 (one
+// book_pick_move may choose).
+bool book_has_move(const board& b, int move);
 // The entry at the index; all zero when no book is open or it could not be read.
 book_entry read_entry(int index);
 int book_find_first(uint64_t key);

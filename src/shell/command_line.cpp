@@ -1,23 +1,67 @@
-// `quorvel bench [depth]` from the command line.
+// `quorvel bench [depth]` and `quorvel analyse ...` from the command line.
 #include "shell/command_line.h"
 
 #include <cinttypes>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "board/board.h"
 #include "ground/options.h"
 #include "ground/output.h"
+#include "ground/platform.h"
 #include "knowledge/bitbase.h"
+#include "knowledge/book.h"
 #include "knowledge/tablebase.h"
 #include "search/records.h"
 #include "search/threads.h"
 #include "search/trans.h"
 #include "shell/protocol.h"
+#include "tools/analyse_options.h"
+#include "tools/analyse_run.h"
 #include "tools/bench.h"
 
 namespace {
 
 constexpr int COMMAND_LINE_DEPTH = 10;
+
+void analyse_message(const std::string& text) { fprintf(stderr, "quorvel analyse: %s\n", text.c_str()); }
+
+// Sets an option as "setoption" does, with what a change of it sets in motion.
+void set_option(const char* name, const std::string& value) {
+  std::string line = std::string("setoption name ") + name + " value " + value;
+  handle_setoption(line.data());
+}
+
+// The engine's own set-up for an analysis: the tables and libraries of start-up
+// without its banner, the options, the hash table, the book and the threads.
+void analyse_engine_start(const analyse_options& options) {
+  engine_tables_init();
+  egtb_load_library();
+  egbb_load_library();
+  option_assign("OwnBook", "false");  // the search never answers from the book
+  option_assign("Ponder", "false");
+  option_assign("Hash", std::to_string(options.hash).c_str());
+  option_assign("Threads", std::to_string(options.threads).c_str());
+  option_assign("MultiPV", std::to_string(options.settings.lines).c_str());
+  engine_init_once();
+  if (!options.tables.empty()) {
+    set_option("SyzygyPath", options.tables);
+    if (egbb_table_men() == 0) {
+      analyse_message("no endgame table could be loaded from " + options.tables + ": analysing without them");
+    }
+  }
+  if (options.settings.book) {
+    book_open(option_text("BookFile"));
+    if (book_entries() == 0) {
+      analyse_message(std::string("no opening book (") + option_text("BookFile") + "): every move is analysed");
+    }
+  }
+  search_reset();
+  board_from_fen(protocol_board, START_FEN);
+  threads_init();
+}
 
 }  // namespace
 
@@ -39,4 +83,45 @@ int bench_command_line(const char* depth_text) {
   egbb_unload();
   threads_quit();
   return 0;
+}
+
+int analyse_command_line(int count, char** words) {
+  analyse_options options;
+  std::string error;
+  if (!analyse_options_read(std::vector<std::string>(words, words + count), options, error)) {
+    analyse_message(error);
+    fprintf(stderr, "(quorvel analyse --help lists the options)\n");
+    return 2;
+  }
+  if (options.help) {
+    fputs(analyse_usage(), stdout);
+    return 0;
+  }
+  if (!options.tables.empty() && !path_is_directory(options.tables.c_str())) {
+    analyse_message("--tables: " + options.tables + " is not a directory");
+    return 2;
+  }
+  // The annotated games may go to standard output: the engine's own lines must not.
+  FILE* output = stdout_take_over();
+  if (output == nullptr) {
+    analyse_message("cannot set up standard output");
+    return 2;
+  }
+  analyse_engine_start(options);
+  analyse_request request;
+  request.input = options.input;
+  request.output_path = options.output;
+  request.output = output;
+  request.report_path = options.report;
+  request.annotator = std::string("Quorvel ") + version_text();
+  request.settings = options.settings;
+  request.messages = stderr;
+  request.progress_bar = file_is_terminal(stderr);
+  const int status = analyse_run(request);
+  fclose(output);
+  trans_release();
+  egtb_unload();
+  egbb_unload();
+  threads_quit();
+  return status;
 }

@@ -137,3 +137,45 @@ TEST(platform, WordWakeReleasesABlockedThread) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(platform, DirectoriesAndTerminalsAreToldApart) {
+  EXPECT_TRUE(path_is_directory("/"));
+  EXPECT_TRUE(path_is_directory(QUORVEL_TEST_DATA));
+  EXPECT_FALSE(path_is_directory(QUORVEL_TEST_DATA "/perft.txt"));
+  EXPECT_FALSE(path_is_directory("/nonexistent/directory"));
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  FILE* pipe_end = fdopen(ends[1], "w");
+  ASSERT_NE(pipe_end, nullptr);
+  EXPECT_FALSE(file_is_terminal(pipe_end));
+  fclose(pipe_end);
+  close(ends[0]);
+  EXPECT_FALSE(file_is_terminal(nullptr));
+}
+
+// What the engine writes to standard output after the take-over goes nowhere; the
+// stream handed over reaches where standard output went.
+TEST(platform, StdoutTakeOverKeepsTheStreamAndSilencesTheRest) {
+  fflush(stdout);
+  const int saved = dup(STDOUT_FILENO);
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  ASSERT_EQ(dup2(ends[1], STDOUT_FILENO), STDOUT_FILENO);
+  close(ends[1]);
+  FILE* stream = stdout_take_over();
+  printf("dropped\n");
+  fflush(stdout);
+  ASSERT_NE(stream, nullptr);
+  fputs("kept\n", stream);
+  fclose(stream);
+  dup2(saved, STDOUT_FILENO);
+  close(saved);
+  char buffer[64] = {};
+  ASSERT_EQ(read(ends[0], buffer, sizeof buffer - 1), 5);
+  close(ends[0]);
+  EXPECT_STREQ(buffer, "kept\n");
+}
+
+}  // namespace

@@ -224,6 +224,25 @@ TEST_F(BookTest, CastlingEntriesAnswerWithCastlingMoves) {
   EXPECT_EQ(book_pick_move(b), NO_MOVE);
 }
 
+// The analysis asks whether a move played is one the book could have chosen.
+TEST_F(BookTest, HasMoveOnlyForEntriesOfThePositionWithWeight) {
+  board b = position(START_FEN);
+  EXPECT_FALSE(book_has_move(b, E2E4));  // no book open
+  open(write_file("has.bin", book_bytes({{START_KEY - 1, G1F3, 500, 0},
+                                         {START_KEY, E2E4, 1, 0},
+                                         {START_KEY, A7A5, 0, 0},
+                                         {START_KEY, D2D4, 0, 0},
+                                         {START_KEY + 1, G1F3, 500, 0}})));
+  EXPECT_TRUE(book_has_move(b, E2E4));
+  EXPECT_FALSE(book_has_move(b, D2D4));  // weight 0: never chosen
+  EXPECT_FALSE(book_has_move(b, G1F3));  // another position's
+  board castle = position("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
+  book_reset();
+  open(write_file("has_castle.bin", book_bytes({{castle.hash_key, book_move(4, 7), 1, 0}})));
+  EXPECT_TRUE(book_has_move(castle, move_make(4, 6) | MOVE_CASTLE));
+  EXPECT_FALSE(book_has_move(castle, move_make(4, 2) | MOVE_CASTLE));
+}
+
 // A file whose size is not a whole number of entries is no book: said once, not used.
 TEST_F(BookTest, AFileOfPartEntriesIsRefusedOnce) {
   std::string bytes = book_bytes({{START_KEY, E2E4, 1, 0}});

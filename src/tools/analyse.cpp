@@ -1,0 +1,315 @@
+#include "tools/analyse.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "board/legality.h"
+#include "board/make_move.h"
+#include "board/move.h"
+#include "board/values.h"
+#include "eval/evaluate.h"
+#include "eval/wdl_model.h"
+#include "ground/options.h"
+#include "knowledge/bitbase.h"
+#include "knowledge/book.h"
+#include "knowledge/tablebase.h"
+#include "search/driver.h"
+#include "search/interior.h"
+#include "search/records.h"
+#include "search/root_tables.h"
+#include "tools/san.h"
+
+namespace {
+
+bool names_chess960(const std::string& variant) {
+  std::string lower;
+  for (char c : variant) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return lower == "chess960" || lower == "chess 960" || lower == "fischerandom" ||
+         lower == "fischerrandom" || lower == "fischer random";
+}
+
+bool names_standard(const std::string& variant) {
+  std::string lower;
+  for (char c : variant) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return lower.empty() || lower == "standard" || lower == "chess" || lower == "normal";
+}
+
+// The full-move number of a FEN (its sixth field), 1 when it has none that reads.
+int fen_move_number(const std::string& fen) {
+  const char* cursor = fen.c_str();
+  for (int field = 0; field < 5; field++) {
+    while (*cursor == ' ') cursor++;
+    while (*cursor != ' ' && *cursor != '\0') cursor++;
+  }
+  while (*cursor == ' ') cursor++;
+  const int number = atoi(cursor);
+  return number >= 1 ? number : 1;
+}
+
+void play(board& b, int move) {
+  undo_state undo;  // the game is never taken back
+  make_move(b, move, undo);
+  board_trim_history(b);
+}
+
+// A value for the side to move seen from White.
+int white_view(int value, int side) { return side == WHITE ? value : -value; }
+
+int capped(int value) {
+  return value > LOSS_SCORE_CAP ? LOSS_SCORE_CAP : (value < -LOSS_SCORE_CAP ? -LOSS_SCORE_CAP : value);
+}
+
+void set_limits(const analyse_effort& effort) {
+  search_limits_record& limits = search_limits;
+  time_emergency = 0.0;
+  if (effort.depth > 0) {
+    limits.has_depth_limit = true;
+    limits.depth_limit = effort.depth;
+  } else if (effort.nodes > 0) {
+    limits.has_node_limit = true;
+    limits.node_limit = effort.nodes;
+  } else {
+    // Every time rule of the search at the time given: the search ends when it is up,
+    // or sooner when the rules find the best move settled (an easy move after a fifth
+    // of it, a steady one after three fifths), never as soon as the root wavers.
+    const double seconds = effort.movetime_ms / 1000.0;
+    limits.has_time_limit = true;
+    limits.time_target = seconds;
+    limits.time_max = seconds;
+    limits.time_extended = seconds;
+    time_emergency = seconds;
+  }
+}
+
+// The moves of a line in SAN from the board, as far as they are legal, at most `plies`.
+std::vector<std::string> line_sans(board& b, const std::vector<int>& moves, int plies) {
+  std::vector<std::string> sans;
+  board walk;
+  board_clone(walk, b);
+  for (int move : moves) {
+    if (static_cast<int>(sans.size()) >= plies) break;
+    move_list legal;
+    list_legal(legal, walk);
+    if (!list_contains(legal, move)) break;
+    sans.push_back(san_write(walk, move));
+    play(walk, move);
+  }
+  return sans;
+}
+
+// Judges the move played from `before` (whose search is `previous`) by the search of
+// the position it led to (`now`): both values are the mover's, and the drop between
+// their expected scores, with the material before the move, decides the mark.
+void judge_move(board& before, const position_search& previous, const position_search& now, int move,
+                move_verdict& verdict) {
+  if (previous.lines.empty() || previous.lines[0].moves.empty()) return;
+  verdict.judged = true;
+  const int best_move = previous.lines[0].moves[0];
+  if (move == best_move) return;  // nothing lost, whatever the two searches say
+  const int best = previous.value;
+  const int played = -now.value;
+  const int material = wdl_material(before);
+  const double drop = wdl_model_expected(best, material) - wdl_model_expected(played, material);
+  verdict.drop = drop > 0.0 ? drop : 0.0;
+  const int loss = capped(best) - capped(played);
+  verdict.loss = loss > 0 ? loss : 0;
+  verdict.nag = analyse_mark(verdict.drop);
+  if (verdict.nag == 0) return;
+  verdict.best_san = san_write(before, best_move);
+  if (verdict.nag == NAG_INACCURACY) return;
+  for (const engine_line& line : previous.lines) {
+    if (line.moves.empty() || line.moves[0] == move) continue;
+    better_line better;
+    better.eval = white_view(line.value, verdict.mover);
+    better.sans = line_sans(before, line.moves, BETTER_LINE_PLIES);
+    verdict.better.push_back(better);
+  }
+}
+
+void count_mark(side_summary& side, int nag) {
+  if (nag == NAG_INACCURACY) side.inaccuracies++;
+  if (nag == NAG_MISTAKE) side.mistakes++;
+  if (nag == NAG_BLUNDER) side.blunders++;
+}
+
+}  // namespace
+
+bool game_line_read(const pgn_game& game, game_line& line) {
+  line = game_line{};
+  const std::string variant = pgn_tag_value(game, "Variant");
+  line.chess960 = names_chess960(variant);
+  const std::string fen = pgn_tag_value(game, "FEN");
+  line.start_fen = fen.empty() ? START_FEN : fen;
+  // A game without a start position the engine can set up is not played at all.
+  auto refuse = [&line](const std::string& why) {
+    line.problem = why;
+    line.has_start = false;
+    line.start_fen = START_FEN;
+    line.chess960 = false;
+    return false;
+  };
+  if (!line.chess960 && !names_standard(variant)) {
+    return refuse("the variant \"" + variant + "\" is not one the engine plays");
+  }
+  board b;
+  fen_problem problem;
+  if (!board_read_fen(b, line.start_fen.c_str(), line.chess960, problem)) {
+    return refuse("the FEN tag \"" + fen + "\" does not give a position");
+  }
+  line.start_side = b.side_to_move;
+  line.start_number = fen_move_number(line.start_fen);
+  for (const pgn_move& read : game.moves) {
+    san_problem why;
+    const int move = san_read(b, read.san, why);
+    if (move == NO_MOVE) {
+      const int ply = static_cast<int>(line.moves.size());
+      const bool white = (line.start_side == WHITE) == (ply % 2 == 0);
+      const int number = line.start_number + (ply + (line.start_side == BLACK ? 1 : 0)) / 2;
+      line.problem = "move " + std::to_string(number) + (white ? ". " : "... ") + read.san + " " +
+                     san_problem_text(why) + " (line " + std::to_string(read.line) + ")";
+      return false;
+    }
+    line.sans.push_back(san_write(b, move));
+    line.moves.push_back(move);
+    play(b, move);
+  }
+  if (!game.problem.empty()) {
+    line.problem = game.problem;
+    return false;
+  }
+  return true;
+}
+
+void game_line_start(const game_line& line, board& b) { board_from_fen(b, line.start_fen.c_str(), line.chess960); }
+
+std::string game_move_label(const game_line& line, int ply) {
+  const bool white = (line.start_side == WHITE) == (ply % 2 == 0);
+  const int number = line.start_number + (ply + (line.start_side == BLACK ? 1 : 0)) / 2;
+  return std::to_string(number) + (white ? ". " : "... ") + line.sans[static_cast<size_t>(ply)];
+}
+
+void game_line_mark_book(game_line& line) {
+  line.book_plies = 0;
+  if (line.chess960 || !line.has_start) return;
+  board b;
+  game_line_start(line, b);
+  for (int move : line.moves) {
+    if (!book_has_move(b, move)) break;
+    line.book_plies++;
+    play(b, move);
+  }
+}
+
+int game_line_searches(const game_line& line) {
+  if (!line.has_start) return 0;
+  board b;
+  game_line_start(line, b);
+  for (int move : line.moves) play(b, move);
+  move_list legal;
+  list_legal(legal, b);
+  const int positions = static_cast<int>(line.moves.size()) - line.book_plies + 1;
+  return legal.count == 0 ? positions - 1 : positions;
+}
+
+int analyse_mark(double drop) {
+  if (drop >= BLUNDER_DROP) return NAG_BLUNDER;
+  if (drop >= MISTAKE_DROP) return NAG_MISTAKE;
+  if (drop >= INACCURACY_DROP) return NAG_INACCURACY;
+  return 0;
+}
+
+double side_average_loss(const side_summary& side) {
+  return side.judged > 0 ? static_cast<double>(side.loss_total) / side.judged : 0.0;
+}
+
+position_search analyse_search(board& b, const analyse_settings& settings) {
+  position_search result;
+  move_list legal;
+  list_legal(legal, b);
+  if (legal.count == 0) {
+    result.value = board_side_in_check(b) ? -SCORE_MATE : 0;
+    return result;
+  }
+  board_clone(protocol_board, b);
+  // Quiet, and deaf to standard input: the search neither reports nor polls commands.
+  search_set_output(false);
+  search_reset();
+  egtb_reset_counters();
+  egbb_reset_counters();
+  eval_read_weights();
+  set_limits(settings.effort);
+  search_run();
+  search_refresh_stats();
+  result.searched = true;
+  int count = settings.lines < 1 ? 1 : settings.lines;
+  if (count > legal.count) count = legal.count;
+  for (int i = 0; i < count && i < BEST_LINE_COUNT; i++) {
+    const best_line& found = best_lines[i];
+    if (!move_valid(found.move)) break;
+    engine_line line;
+    line.value = root_tables_shown(found.value, search_params.draw_value);
+    if (found.pv[0] == found.move) {
+      for (int j = 0; j < PV_SIZE && found.pv[j] != NO_MOVE && j < BETTER_LINE_PLIES; j++) {
+        line.moves.push_back(found.pv[j]);
+      }
+    } else {
+      line.moves.push_back(found.move);
+    }
+    result.lines.push_back(line);
+  }
+  result.value = result.lines.empty() ? 0 : result.lines[0].value;
+  return result;
+}
+
+void analyse_game(const game_line& line, const analyse_settings& settings, game_analysis& analysis,
+                  const std::function<void()>& searched) {
+  analysis = game_analysis{};
+  analysis.line = line;
+  if (!line.has_start) return;
+  const int plies = static_cast<int>(line.moves.size());
+  board b;
+  game_line_start(line, b);
+  // The position before the latest move, and its search.
+  board before;
+  position_search previous;
+  for (int ply = 0; ply <= plies; ply++) {
+    const int side = b.side_to_move;
+    const int material = wdl_material(b);
+    position_search now;
+    const bool evaluated = ply >= line.book_plies;
+    if (evaluated) {
+      now = analyse_search(b, settings);
+      if (now.searched) searched();
+    }
+    const double expected = wdl_model_expected(now.value, material);
+    const double white_expected = side == WHITE ? expected : 1.0 - expected;
+    if (ply == 0 && now.searched) {
+      analysis.start_has_eval = true;
+      analysis.start_eval = white_view(now.value, side);
+      analysis.start_white_expected = white_expected;
+    }
+    if (ply > 0 && evaluated) {
+      move_verdict& verdict = analysis.verdicts.back();
+      verdict.decided = !now.searched && now.value != 0;  // mate: no value to show
+      verdict.has_eval = !verdict.decided;
+      verdict.eval = white_view(now.value, side);
+      verdict.white_expected = white_expected;
+      if (previous.searched) judge_move(before, previous, now, line.moves[static_cast<size_t>(ply - 1)], verdict);
+    }
+    if (ply == plies) break;
+    move_verdict verdict;
+    verdict.mover = side;
+    verdict.book = ply < line.book_plies;
+    analysis.verdicts.push_back(verdict);
+    board_clone(before, b);
+    previous = now;
+    play(b, line.moves[static_cast<size_t>(ply)]);
+  }
+  for (const move_verdict& verdict : analysis.verdicts) {
+    if (!verdict.judged) continue;
+    side_summary& summary = analysis.sides[verdict.mover];
+    summary.judged++;
+    summary.loss_total += verdict.loss;
+    count_mark(summary, verdict.nag);
+  }
+}

@@ -1,0 +1,151 @@
+#include "tools/analyse_options.h"
+
+#include <cstdint>
+
+#include "ground/util.h"
+
+namespace {
+
+const char* const USAGE =
+    "usage: quorvel analyse [options] GAMES.pgn   (or: quorvel analyze ...)\n"
+    "\n"
+    "Searches every position of every game of GAMES.pgn and writes the games back with\n"
+    "the evaluation after each move ([%eval ...], White's view, in pawns), the moves\n"
+    "that lowered their side's expected score marked as inaccuracies ($6, ?!, a drop of\n"
+    "0.05 or more), mistakes ($2, ?, 0.10) or blunders ($4, ??, 0.20), the engine's\n"
+    "better line after each mistake and blunder, and a summary of each side.\n"
+    "\n"
+    "options:\n"
+    "  --movetime MS   milliseconds of search per position, at most (default 500)\n"
+    "  --depth D       search each position to depth D (1-63) instead\n"
+    "  --nodes N       search each position for about N nodes instead\n"
+    "  --threads T     search threads (1-16, default 1)\n"
+    "  --hash MB       transposition table in megabytes (4-1024, default 128)\n"
+    "  --multipv N     engine lines shown after a mistake or blunder (1-256, default 1)\n"
+    "  --tables DIR    Syzygy endgame tables in DIR (as the SyzygyPath option)\n"
+    "  --book          pass over the opening moves the engine's book holds (default: off,\n"
+    "                  every move is analysed)\n"
+    "  -o, --output OUT.pgn    the annotated games (default: standard output)\n"
+    "  --report FILE.html      also write an HTML report with a graph per game\n"
+    "  -h, --help      this text\n"
+    "\n"
+    "exit status: 0 every game read whole, 1 some game could not be read whole (it is\n"
+    "analysed up to the move that could not be read), 2 bad options or no games to read.\n";
+
+struct number_option {
+  const char* name;
+  int64_t low;
+  int64_t high;
+};
+
+// Reads the value of a numeric option within its range.
+bool read_number(const number_option& option, const std::string& value, int64_t& number, std::string& error) {
+  if (!text_read_int64(value.c_str(), number) || number < option.low || number > option.high) {
+    error = std::string(option.name) + " needs a whole number from " + std::to_string(option.low) + " to " +
+            std::to_string(option.high) + ", not \"" + value + "\"";
+    return false;
+  }
+  return true;
+}
+
+bool takes_value(const std::string& name) {
+  return name == "--movetime" || name == "--depth" || name == "--nodes" || name == "--threads" ||
+         name == "--hash" || name == "--multipv" || name == "--tables" || name == "-o" || name == "--output" ||
+         name == "--report";
+}
+
+}  // namespace
+
+bool analyse_options_read(const std::vector<std::string>& words, analyse_options& options, std::string& error) {
+  options = analyse_options{};
+  options.settings.effort = analyse_effort{ANALYSE_DEFAULT_MOVETIME, 0, 0};
+  std::vector<std::string> inputs;
+  int efforts = 0;
+  bool options_end = false;
+  for (size_t i = 0; i < words.size(); i++) {
+    const std::string& word = words[i];
+    if (options_end || word.size() < 2 || word[0] != '-') {
+      inputs.push_back(word);
+      continue;
+    }
+    if (word == "--") {
+      options_end = true;
+      continue;
+    }
+    std::string name = word;
+    std::string value;
+    bool has_value = false;
+    if (const size_t equals = word.find('='); equals != std::string::npos && word.rfind("--", 0) == 0) {
+      name = word.substr(0, equals);
+      value = word.substr(equals + 1);
+      has_value = true;
+    }
+    if (name == "-h" || name == "--help") {
+      options.help = true;
+      continue;
+    }
+    if (name == "--book") {
+      if (has_value) {
+        error = "--book takes no value";
+        return false;
+      }
+      options.settings.book = true;
+      continue;
+    }
+    if (!takes_value(name)) {
+      error = "unknown option " + name;
+      return false;
+    }
+    if (!has_value) {
+      if (i + 1 >= words.size()) {
+        error = name + " needs a value";
+        return false;
+      }
+      value = words[++i];
+    }
+    int64_t number = 0;
+    if (name == "--movetime" || name == "--depth" || name == "--nodes") {
+      static const number_option EFFORTS[] = {
+          {"--movetime", 1, 3600000}, {"--depth", 1, 63}, {"--nodes", 1, INT64_C(1000000000000)}};
+      const int which = name == "--movetime" ? 0 : (name == "--depth" ? 1 : 2);
+      if (!read_number(EFFORTS[which], value, number, error)) return false;
+      efforts++;
+      analyse_effort& effort = options.settings.effort;
+      effort = analyse_effort{0, 0, 0};
+      if (which == 0) effort.movetime_ms = static_cast<int>(number);
+      if (which == 1) effort.depth = static_cast<int>(number);
+      if (which == 2) effort.nodes = number;
+    } else if (name == "--threads") {
+      if (!read_number({"--threads", 1, MAX_THREADS}, value, number, error)) return false;
+      options.threads = static_cast<int>(number);
+    } else if (name == "--hash") {
+      if (!read_number({"--hash", 4, 1024}, value, number, error)) return false;
+      options.hash = static_cast<int>(number);
+    } else if (name == "--multipv") {
+      if (!read_number({"--multipv", 1, 256}, value, number, error)) return false;
+      options.settings.lines = static_cast<int>(number);
+    } else if (value.empty()) {
+      error = name + " needs a value";
+      return false;
+    } else if (name == "--tables") {
+      options.tables = value;
+    } else if (name == "--report") {
+      options.report = value;
+    } else {
+      options.output = value == "-" ? "" : value;
+    }
+  }
+  if (efforts > 1) {
+    error = "give only one of --movetime, --depth and --nodes";
+    return false;
+  }
+  if (options.help) return true;
+  if (inputs.size() != 1) {
+    error = inputs.empty() ? "no PGN file given" : "one PGN file at a time (" + inputs[1] + " is a second one)";
+    return false;
+  }
+  options.input = inputs[0];
+  return true;
+}
+
+const char* analyse_usage() { return USAGE; }

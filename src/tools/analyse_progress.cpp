@@ -1,0 +1,39 @@
+#include "tools/analyse_progress.h"
+
+#include <cmath>
+#include <cstdio>
+
+std::string progress_time_text(double seconds) {
+  if (seconds < 0.0) return "?";
+  const long total = std::lround(seconds);
+  char text[32];
+  if (total >= 3600) {
+    snprintf(text, sizeof text, "%ld:%02ld:%02ld", total / 3600, total / 60 % 60, total % 60);
+  } else {
+    snprintf(text, sizeof text, "%ld:%02ld", total / 60, total % 60);
+  }
+  return text;
+}
+
+double progress_seconds_left(const analyse_progress& progress) {
+  if (progress.positions_done <= 0) return -1.0;
+  const int64_t left = progress.positions_total - progress.positions_done;
+  if (left <= 0) return 0.0;
+  return progress.seconds / static_cast<double>(progress.positions_done) * static_cast<double>(left);
+}
+
+std::string progress_bar_text(const analyse_progress& progress, int width) {
+  const double share = progress.positions_total > 0
+                           ? static_cast<double>(progress.positions_done) / static_cast<double>(progress.positions_total)
+                           : 0.0;
+  int filled = static_cast<int>(share * width);
+  if (filled > width) filled = width;
+  if (filled < 0) filled = 0;
+  std::string bar = std::string("[") + std::string(static_cast<size_t>(filled), '#') +
+                    std::string(static_cast<size_t>(width - filled), '-') + "]";
+  // The game under way is the one after those done.
+  int game = progress.games_done + (progress.games_done < progress.games_total ? 1 : 0);
+  return bar + " game " + std::to_string(game) + "/" + std::to_string(progress.games_total) + ", positions " +
+         std::to_string(progress.positions_done) + "/" + std::to_string(progress.positions_total) + ", " +
+         progress_time_text(progress_seconds_left(progress)) + " left";
+}

@@ -1,0 +1,169 @@
+#include "tools/analyse_run.h"
+
+#include <cinttypes>
+#include <vector>
+
+#include "eval/material.h"
+#include "eval/pawns.h"
+#include "ground/platform.h"
+#include "search/trans.h"
+#include "tools/analyse_progress.h"
+#include "tools/analysis_report.h"
+#include "tools/annotate_pgn.h"
+#include "tools/pgn.h"
+
+namespace {
+
+constexpr int PROGRESS_BAR_WIDTH = 30;
+
+// A player's name, "?" when the tag is missing or empty.
+std::string player(const pgn_game& game, const char* side) {
+  const std::string name = pgn_tag_value(game, side);
+  return name.empty() ? std::string("?") : name;
+}
+
+std::string players(const pgn_game& game) { return player(game, "White") + " - " + player(game, "Black"); }
+
+// Writes the messages and the progress: on a terminal the bar is redrawn in place and
+// a message takes the bar's line, the bar coming back below it.
+class run_report {
+ public:
+  run_report(const analyse_request& request, analyse_progress& progress)
+      : out_(request.messages), bar_(request.progress_bar), progress_(progress), start_(clock_wall()) {}
+
+  void message(const std::string& text) {
+    if (out_ == nullptr) return;
+    if (bar_) fputs("\r\033[K", out_);
+    fprintf(out_, "quorvel analyse: %s\n", text.c_str());
+    if (bar_) draw();
+    fflush(out_);
+  }
+
+  void position_done() {
+    progress_.positions_done++;
+    if (bar_) draw();
+  }
+
+  void game_done(const pgn_game& game, int searched, double seconds) {
+    progress_.games_done++;
+    if (out_ == nullptr) return;
+    if (bar_) {
+      draw();
+      return;
+    }
+    fprintf(out_, "game %d/%d analysed: %s, %d positions in %.1f s\n", progress_.games_done, progress_.games_total,
+            players(game).c_str(), searched, seconds);
+    fflush(out_);
+  }
+
+  void finish() {
+    if (out_ != nullptr && bar_) {
+      draw();
+      fputc('\n', out_);
+      fflush(out_);
+    }
+  }
+
+  double seconds() const { return clock_wall() - start_; }
+
+ private:
+  FILE* out_;
+  bool bar_;
+  analyse_progress& progress_;
+  double start_;
+
+  void draw() {
+    progress_.seconds = seconds();
+    fprintf(out_, "\r%s\033[K", progress_bar_text(progress_, PROGRESS_BAR_WIDTH).c_str());
+    fflush(out_);
+  }
+};
+
+bool write_all(FILE* file, const std::string& text) {
+  return fwrite(text.data(), 1, text.size(), file) == text.size() && fflush(file) == 0;
+}
+
+// A fresh table and fresh evaluation caches for each game, as a new game in play gets:
+// a game's analysis does not depend on the games before it in the file.
+void new_game() {
+  trans_wipe();
+  pawn_table_clear();
+  material_table_clear();
+}
+
+}  // namespace
+
+int analyse_run(const analyse_request& request) {
+  analyse_progress progress;
+  run_report report(request, progress);
+  std::string text;
+  if (!pgn_read_file(request.input.c_str(), text)) {
+    report.message("cannot read " + request.input);
+    return 2;
+  }
+  std::vector<pgn_game> games = pgn_read_games(text);
+  text.clear();
+  if (games.empty()) {
+    report.message("no game in " + request.input);
+    return 2;
+  }
+  FILE* output = request.output;
+  if (!request.output_path.empty()) {
+    output = fopen(request.output_path.c_str(), "w");
+    if (output == nullptr) {
+      report.message("cannot write " + request.output_path);
+      return 2;
+    }
+  }
+  FILE* html = nullptr;
+  if (!request.report_path.empty()) {
+    html = fopen(request.report_path.c_str(), "w");
+    if (html == nullptr) {
+      report.message("cannot write " + request.report_path);
+      if (output != request.output) fclose(output);
+      return 2;
+    }
+  }
+
+  std::vector<game_line> lines(games.size());
+  for (size_t i = 0; i < games.size(); i++) {
+    game_line_read(games[i], lines[i]);
+    if (request.settings.book) game_line_mark_book(lines[i]);
+    progress.positions_total += game_line_searches(lines[i]);
+  }
+  progress.games_total = static_cast<int>(games.size());
+
+  int status = 0;
+  std::vector<game_analysis> analyses(games.size());
+  for (size_t i = 0; i < games.size(); i++) {
+    const pgn_game& game = games[i];
+    const double start = report.seconds();
+    int searched = 0;
+    new_game();
+    analyse_game(lines[i], request.settings, analyses[i], [&] {
+      searched++;
+      report.position_done();
+    });
+    if (!lines[i].problem.empty()) {
+      status = 1;
+      report.message("game " + std::to_string(game.number) + " (" + players(game) + "): " + lines[i].problem +
+                     "; the game is analysed up to there");
+    }
+    if (!write_all(output, annotate_game(game, analyses[i], request.annotator))) {
+      report.message("cannot write the annotated games");
+      status = 2;
+      break;
+    }
+    report.game_done(game, searched, report.seconds() - start);
+  }
+  report.finish();
+  if (output != request.output) fclose(output);
+  if (html != nullptr) {
+    if (status != 2 && !write_all(html, analysis_report_html(games, analyses, request.annotator))) {
+      report.message("cannot write " + request.report_path);
+      status = 2;
+    }
+    fclose(html);
+  }
+  return status;
+}

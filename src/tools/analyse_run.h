@@ -1,0 +1,26 @@
+// The `analyse` run: the games of a file analysed one after the other, written back as
+// annotated PGN as each is done, then the HTML report; the progress and the games that
+// could not be read whole on the message stream.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "tools/analyse.h"
+
+// A whole run: the games of a file, their annotated PGN and the report.
+struct analyse_request {
+  std::string input;        // the PGN file
+  std::string output_path;  // where the annotated games go; empty: `output`
+  FILE* output = nullptr;
+  std::string report_path;  // the HTML report; empty: none
+  std::string annotator;    // the Annotator tag's value
+  analyse_settings settings;
+  FILE* messages = nullptr;    // errors and progress
+  bool progress_bar = false;   // `messages` is a terminal: a bar instead of a line per game
+};
+
+// Runs the analysis; returns the exit status: 0 when every game was read whole, 1 when
+// some game could not be, 2 when the input cannot be read or holds no game, or an
+// output cannot be written.
+int analyse_run(const analyse_request& request);

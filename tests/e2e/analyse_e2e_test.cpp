@@ -1,0 +1,232 @@
+// `quorvel analyse` through the built binary: the annotated games on standard output
+// or in a file, read back by the engine's own PGN reader and, when it is installed, by
+// pgn-extract; the report; the exit statuses 0, 1 and 2 with their messages.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "board/test_tables.h"
+#include "e2e/engine_test.h"
+#include "tools/analyse.h"
+#include "tools/pgn.h"
+
+namespace {
+
+constexpr double ANALYSE_TIMEOUT = 300.0;  // a slow, busy machine
+// Debian puts pgn-extract among the games.
+const char* const PGN_EXTRACT_PLACES[] = {"/usr/games/pgn-extract", "/usr/bin/pgn-extract"};
+
+std::string data_file(const char* name) { return std::string(QUORVEL_TEST_DATA) + "/pgn/" + name; }
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+class analyse_e2e : public engine_test {
+ protected:
+  void SetUp() override {
+    engine_test::SetUp();
+    test_tables_init();
+  }
+  // Runs `quorvel analyse` (at a small depth unless the arguments give an effort)
+  // and returns its exit status.
+  int run(const std::vector<std::string>& arguments, bool small_depth = true) {
+    std::vector<std::string> words = {"analyse"};
+    if (small_depth) words.insert(words.end(), {"--depth", "3"});
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    EXPECT_TRUE(engine_start(engine, directory, "", words));
+    engine_close_input(engine);
+    return engine_wait_exit(engine, ANALYSE_TIMEOUT);
+  }
+  std::string output() const { return joined(engine.lines); }
+};
+
+// Every move read has a value after it, but a mating move; a game read whole has the
+// summary last.
+void expect_annotated(const pgn_game& game, size_t moves) {
+  EXPECT_EQ(game.problem, "") << game.number;
+  ASSERT_EQ(game.moves.size(), moves) << game.number;
+  EXPECT_EQ(pgn_tag_value(game, "Annotator").rfind("Quorvel ", 0), 0u);
+  for (const pgn_move& move : game.moves) {
+    const bool mates = move.san.back() == '#';
+    const bool evaluated = !move.comments.empty() && move.comments[0].rfind("[%eval ", 0) == 0;
+    EXPECT_EQ(evaluated, !mates) << game.number << " " << move.san;
+  }
+  ASSERT_FALSE(game.moves.back().comments.empty());
+  EXPECT_NE(game.moves.back().comments.back().find("average centipawn loss"), std::string::npos);
+}
+
+TEST_F(analyse_e2e, AnnotatedGameOnStandardOutputReadsBack) {
+  ASSERT_EQ(run({data_file("annotated.pgn")}), 0) << engine.errors;
+  const std::string text = output();
+  EXPECT_EQ(text.find("UCI"), std::string::npos);  // no banner, no protocol lines
+  EXPECT_EQ(text.find("info "), std::string::npos);
+  std::vector<pgn_game> games = pgn_read_games(text);
+  ASSERT_EQ(games.size(), 1u);
+  const pgn_game& game = games[0];
+  expect_annotated(game, 7);
+  game_line line;
+  ASSERT_TRUE(game_line_read(game, line)) << line.problem;
+  EXPECT_EQ(pgn_tag_value(game, "Event"), "Club \"Open\" Championship");
+  // 3... Nf6?? is a blunder: marked, and the better line follows it.
+  EXPECT_EQ(game.moves[5].nags, std::vector<int>{4});
+  EXPECT_EQ(game.moves[5].variations.size(), 1u);
+  EXPECT_EQ(game.moves[5].variations[0].rfind("3... ", 0), 0u);
+  EXPECT_NE(game.moves[5].comments[0].find("Blunder."), std::string::npos);
+  // The comments and the variation of the game are kept.
+  EXPECT_NE(text.find("{Natural, but losing.}"), std::string::npos);
+  EXPECT_EQ(game.moves[2].variations[0], "2. Nf3 Nc6 (2... d6 3. d4) 3. Bb5 {the main line}");
+  // Not a terminal: one line per game on standard error.
+  EXPECT_NE(engine.errors.find("game 1/1 analysed: Adler, Anna - Brandt, Ben, 7 positions in "), std::string::npos)
+      << engine.errors;
+}
+
+TEST_F(analyse_e2e, BrokenGameExitsOneAndTheOthersAreAnalysed) {
+  ASSERT_EQ(run({data_file("three_games.pgn")}), 1);
+  EXPECT_NE(engine.errors.find("quorvel analyse: game 2 (Carla - Dora): move 4... Qxh7 is illegal here (line 13); "
+                               "the game is analysed up to there"),
+            std::string::npos)
+      << engine.errors;
+  std::vector<pgn_game> games = pgn_read_games(output());
+  ASSERT_EQ(games.size(), 3u);
+  expect_annotated(games[0], 8);
+  expect_annotated(games[2], 4);
+  const pgn_game& broken = games[1];
+  ASSERT_EQ(broken.moves.size(), 7u);
+  EXPECT_NE(broken.moves[6].comments[1].find("could not read this game further: move 4... Qxh7"), std::string::npos);
+  EXPECT_EQ(broken.result, "*");
+  EXPECT_NE(engine.errors.find("game 3/3 analysed: Emil - Frida"), std::string::npos);
+}
+
+TEST_F(analyse_e2e, Chess960GameAndTheAmericanSpelling) {
+  std::vector<std::string> words = {"analyze", "--nodes", "2000", data_file("chess960.pgn")};
+  ASSERT_TRUE(engine_start(engine, directory, "", words));
+  engine_close_input(engine);
+  ASSERT_EQ(engine_wait_exit(engine, ANALYSE_TIMEOUT), 0) << engine.errors;
+  std::vector<pgn_game> games = pgn_read_games(output());
+  ASSERT_EQ(games.size(), 1u);
+  expect_annotated(games[0], 8);
+  EXPECT_EQ(games[0].moves[7].san, "O-O-O");
+  game_line line;
+  EXPECT_TRUE(game_line_read(games[0], line)) << line.problem;
+}
+
+TEST_F(analyse_e2e, OutputFileAndReportAndAThirdPartyReader) {
+  const std::string pgn = directory + "/out.pgn";
+  const std::string html = directory + "/report.html";
+  ASSERT_EQ(run({"-o", pgn, "--report", html, data_file("three_games.pgn"), "--threads", "2", "--hash", "16"}), 1);
+  EXPECT_TRUE(engine.lines.empty()) << output();
+  const std::string text = file_read_all(pgn);
+  EXPECT_EQ(pgn_read_games(text).size(), 3u);
+  const std::string page = file_read_all(html);
+  EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
+  size_t graphs = 0;
+  for (size_t at = page.find("<svg"); at != std::string::npos; at = page.find("<svg", at + 1)) graphs++;
+  EXPECT_EQ(graphs, 3u);
+  std::string pgn_extract;
+  for (const char* place : PGN_EXTRACT_PLACES) {
+    if (pgn_extract.empty() && file_exists(place)) pgn_extract = place;
+  }
+  if (pgn_extract.empty()) GTEST_SKIP() << "pgn-extract is not installed (scripts/install-deps.sh installs it)";
+  // The game with comments and variations of its own, two engine lines after the blunder.
+  const std::string annotated = directory + "/annotated.pgn";
+  engine_process second;
+  ASSERT_TRUE(engine_start(second, directory, "",
+                           {"analyse", "--depth", "3", "--multipv", "2", "-o", annotated, data_file("annotated.pgn")}));
+  engine_close_input(second);
+  ASSERT_EQ(engine_wait_exit(second, ANALYSE_TIMEOUT), 0) << second.errors;
+  std::vector<pgn_game> with_lines = pgn_read_games(file_read_all(annotated));
+  ASSERT_EQ(with_lines.size(), 1u);
+  EXPECT_EQ(with_lines[0].moves[5].variations.size(), 2u);
+  // pgn-extract reads the games and writes them again; silent (-s), it says nothing on
+  // standard error unless something does not read: a move it cannot play (in the game
+  // or a variation), a comment or variation left open, a result missing.
+  engine_process reader;
+  ASSERT_TRUE(
+      engine_start(reader, directory, pgn_extract, {"-s", "-o" + directory + "/again.pgn", pgn, annotated}));
+  engine_close_input(reader);
+  EXPECT_EQ(engine_wait_exit(reader), 0);
+  EXPECT_EQ(reader.errors, "");
+  EXPECT_TRUE(reader.lines.empty());
+  std::vector<pgn_game> again = pgn_read_games(file_read_all(directory + "/again.pgn"));
+  ASSERT_EQ(again.size(), 4u);
+  EXPECT_EQ(again[0].moves.size(), 8u);
+  EXPECT_EQ(again[1].moves.size(), 7u);
+  EXPECT_EQ(again[2].moves.size(), 4u);
+  EXPECT_EQ(again[3].moves.size(), 7u);
+  EXPECT_EQ(again[3].moves[5].variations.size(), 2u);
+}
+
+TEST_F(analyse_e2e, BookMovesArePassedOverOnlyWhenAskedFor) {
+  const std::string binary = QUORVEL_BINARY;
+  if (!file_exists(binary.substr(0, binary.rfind('/')) + "/dovaze.bin")) {
+    GTEST_SKIP() << "no opening book beside the engine (Debian's gnuchess-book)";
+  }
+  ASSERT_EQ(run({"--book", data_file("three_games.pgn")}), 1) << engine.errors;
+  std::vector<pgn_game> games = pgn_read_games(output());
+  ASSERT_EQ(games.size(), 3u);
+  // The Queen's Gambit's first moves are in any book: passed over, not searched.
+  const pgn_game& game = games[0];
+  ASSERT_FALSE(game.moves[0].comments.empty());
+  EXPECT_EQ(game.moves[0].comments[0], "book");
+  EXPECT_TRUE(game.moves[0].nags.empty());
+  size_t book = 0;
+  while (book < game.moves.size() && game.moves[book].comments[0].find("book") != std::string::npos) book++;
+  EXPECT_GE(book, 2u);
+  // Every move after the book has its value.
+  for (size_t ply = book; ply < game.moves.size(); ply++) {
+    EXPECT_EQ(game.moves[ply].comments[0].rfind("[%eval ", 0), 0u) << ply;
+  }
+  // The last book move has the value of the position it leads to, and the searches
+  // are those of the positions from there on.
+  EXPECT_EQ(game.moves[book - 1].comments[0].rfind("[%eval ", 0), 0u);
+  EXPECT_NE(engine.errors.find("game 1/3 analysed: Weiss - Schwarz, " + std::to_string(9 - book) + " positions"),
+            std::string::npos)
+      << engine.errors;
+}
+
+TEST_F(analyse_e2e, NothingToAnalyseOrBadOptionsExitTwo) {
+  std::ofstream(directory + "/comment.pgn") << "{no game here}\n";
+  const struct {
+    std::vector<std::string> arguments;
+    const char* message;
+  } cases[] = {
+      {{"/nonexistent/games.pgn"}, "quorvel analyse: cannot read /nonexistent/games.pgn\n"},
+      {{data_file("empty.pgn")}, "no game in "},
+      {{directory + "/comment.pgn"}, "no game in "},
+      {{QUORVEL_TEST_DATA}, "cannot read "},
+      {{"--depth", "x", data_file("annotated.pgn")}, "--depth needs a whole number from 1 to 63, not \"x\""},
+      {{"--speed", "9", data_file("annotated.pgn")}, "unknown option --speed"},
+      {{}, "no PGN file given"},
+      {{"-o", "/nonexistent/out.pgn", data_file("annotated.pgn")}, "cannot write /nonexistent/out.pgn"},
+      {{"--report", "/nonexistent/r.html", data_file("annotated.pgn")}, "cannot write /nonexistent/r.html"},
+      {{"--tables", "/nonexistent", data_file("annotated.pgn")}, "--tables: /nonexistent is not a directory"},
+  };
+  for (const auto& c : cases) {
+    engine_process process;
+    std::vector<std::string> words = {"analyse"};
+    words.insert(words.end(), c.arguments.begin(), c.arguments.end());
+    ASSERT_TRUE(engine_start(process, directory, "", words));
+    engine_close_input(process);
+    EXPECT_EQ(engine_wait_exit(process, ANALYSE_TIMEOUT), 2) << c.message;
+    EXPECT_NE(process.errors.find(c.message), std::string::npos) << process.errors;
+    EXPECT_TRUE(process.lines.empty()) << c.message;
+  }
+}
+
+TEST_F(analyse_e2e, HelpListsTheOptions) {
+  ASSERT_EQ(run({"--help"}, false), 0);
+  const std::string text = output();
+  EXPECT_EQ(text.rfind("usage: quorvel analyse [options] GAMES.pgn", 0), 0u) << text;
+  for (const char* option : {"--movetime MS", "--depth D", "--nodes N", "--threads T", "--hash MB", "--multipv N",
+                             "--tables DIR", "--book", "-o, --output", "--report FILE.html"}) {
+    EXPECT_NE(text.find(option), std::string::npos) << option;
+  }
+  EXPECT_EQ(engine.errors, "");
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+// The command line of `quorvel analyse`: defaults, every option in both forms, and
+// the refusals with their messages.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tools/analyse_options.h"
+
+namespace {
+
+TEST(analyse_options, DefaultsWithJustTheFile) {
+  analyse_options options;
+  std::string error;
+  ASSERT_TRUE(analyse_options_read({"games.pgn"}, options, error)) << error;
+  EXPECT_EQ(options.input, "games.pgn");
+  EXPECT_EQ(options.settings.effort.movetime_ms, 500);
+  EXPECT_EQ(options.settings.effort.depth, 0);
+  EXPECT_EQ(options.settings.effort.nodes, 0);
+  EXPECT_FALSE(options.settings.book);
+  EXPECT_EQ(options.settings.lines, 1);
+  EXPECT_EQ(options.threads, 1);
+  EXPECT_EQ(options.hash, 128);
+  EXPECT_EQ(options.tables, "");
+  EXPECT_EQ(options.output, "");
+  EXPECT_EQ(options.report, "");
+  EXPECT_FALSE(options.help);
+}
+
+TEST(analyse_options, EveryOptionInBothForms) {
+  analyse_options options;
+  std::string error;
+  ASSERT_TRUE(analyse_options_read({"--depth", "7", "--threads=2", "--hash", "64", "in.pgn", "--multipv=3",
+                                    "--tables", "/tb", "--book", "-o", "out.pgn", "--report=r.html"},
+                                   options, error))
+      << error;
+  EXPECT_EQ(options.input, "in.pgn");
+  EXPECT_EQ(options.settings.effort.depth, 7);
+  EXPECT_EQ(options.settings.effort.movetime_ms, 0);
+  EXPECT_EQ(options.threads, 2);
+  EXPECT_EQ(options.hash, 64);
+  EXPECT_EQ(options.settings.lines, 3);
+  EXPECT_EQ(options.tables, "/tb");
+  EXPECT_TRUE(options.settings.book);
+  EXPECT_EQ(options.output, "out.pgn");
+  EXPECT_EQ(options.report, "r.html");
+
+  ASSERT_TRUE(analyse_options_read({"--nodes=20000", "--output", "-", "--", "-odd name.pgn"}, options, error));
+  EXPECT_EQ(options.settings.effort.nodes, 20000);
+  EXPECT_EQ(options.settings.effort.movetime_ms, 0);
+  EXPECT_EQ(options.output, "");  // "-" is standard output
+  EXPECT_EQ(options.input, "-odd name.pgn");
+
+  ASSERT_TRUE(analyse_options_read({"--movetime", "250", "x.pgn"}, options, error));
+  EXPECT_EQ(options.settings.effort.movetime_ms, 250);
+
+  ASSERT_TRUE(analyse_options_read({"--help"}, options, error));
+  EXPECT_TRUE(options.help);
+  ASSERT_TRUE(analyse_options_read({"x.pgn", "-h"}, options, error));
+  EXPECT_TRUE(options.help);
+}
+
+TEST(analyse_options, RefusalsSayWhy) {
+  const struct {
+    std::vector<std::string> words;
+    const char* error;
+  } cases[] = {
+      {{}, "no PGN file given"},
+      {{"a.pgn", "b.pgn"}, "one PGN file at a time (b.pgn is a second one)"},
+      {{"--fast", "a.pgn"}, "unknown option --fast"},
+      {{"a.pgn", "--depth"}, "--depth needs a value"},
+      {{"--depth", "deep", "a.pgn"}, "--depth needs a whole number from 1 to 63, not \"deep\""},
+      {{"--depth", "64", "a.pgn"}, "--depth needs a whole number from 1 to 63, not \"64\""},
+      {{"--movetime", "0", "a.pgn"}, "--movetime needs a whole number from 1 to 3600000, not \"0\""},
+      {{"--nodes=-5", "a.pgn"}, "--nodes needs a whole number from 1 to 1000000000000, not \"-5\""},
+      {{"--threads", "17", "a.pgn"}, "--threads needs a whole number from 1 to 16, not \"17\""},
+      {{"--hash", "2", "a.pgn"}, "--hash needs a whole number from 4 to 1024, not \"2\""},
+      {{"--multipv", "1.5", "a.pgn"}, "--multipv needs a whole number from 1 to 256, not \"1.5\""},
+      {{"--depth", "5", "--movetime", "100", "a.pgn"}, "give only one of --movetime, --depth and --nodes"},
+      {{"--book=yes", "a.pgn"}, "--book takes no value"},
+      {{"--report=", "a.pgn"}, "--report needs a value"},
+      {{"-o", "", "a.pgn"}, "-o needs a value"},
+  };
+  for (const auto& c : cases) {
+    analyse_options options;
+    std::string error;
+    EXPECT_FALSE(analyse_options_read(c.words, options, error)) << c.error;
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+TEST(analyse_options, HelpListsEveryOption) {
+  const std::string usage = analyse_usage();
+  for (const char* option : {"--movetime", "--depth", "--nodes", "--threads", "--hash", "--multipv", "--tables",
+                             "--book", "--output", "-o", "--report", "--help", "exit status"}) {
+    EXPECT_NE(usage.find(option), std::string::npos) << option;
+  }
+}
+
+}  // namespace

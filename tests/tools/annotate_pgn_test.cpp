@@ -1,0 +1,182 @@
+// Writing analysed games as PGN: the [%eval] texts, the tags with the annotator's,
+// marks, comments and variations kept and added, the summary, lines a reader takes,
+// and the output read back by the engine's own PGN reader.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "board/values.h"
+#include "tools/analyse.h"
+#include "tools/annotate_pgn.h"
+#include "tools/pgn.h"
+#include "tools/tools_fixture.h"
+
+namespace {
+
+std::string one_line(const std::string& text) {
+  std::string out = text;
+  for (char& c : out) {
+    if (c == '\n') c = ' ';
+  }
+  return out;
+}
+
+TEST(annotate_eval, PawnsTwoDecimalsOrMovesToMate) {
+  const struct {
+    int value;
+    const char* text;
+  } cases[] = {
+      {0, "0.00"},
+      {35, "0.35"},
+      {-120, "-1.20"},
+      {-5, "-0.05"},
+      {1234, "12.34"},
+      // White to move and mating, or Black to move and mated (an even number of plies).
+      {SCORE_MATE - 1, "#1"},
+      {SCORE_MATE - 5, "#3"},
+      {SCORE_MATE - 2, "#1"},
+      {SCORE_MATE - 4, "#2"},
+      // Black to move and mating (odd plies, the value negated), or White mated.
+      {-(SCORE_MATE - 1), "#-1"},
+      {-(SCORE_MATE - 3), "#-2"},
+      {-(SCORE_MATE - 2), "#-1"},
+      {-(SCORE_MATE - 4), "#-2"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(annotate_eval_text(c.value), c.text) << c.value;
+}
+
+TEST(annotate_eval, OwnEvalsReplaceTheCommentsOnes) {
+  const struct {
+    const char* comment;
+    const char* kept;
+  } cases[] = {
+      {"[%eval 0.30] [%clk 0:10:00] The king's pawn.", "[%clk 0:10:00] The king's pawn."},
+      {"good [%eval #-2] move", "good move"},
+      {"[%eval 1.5]", ""},
+      {"no command", "no command"},
+      {"broken [%eval 0.3", "broken"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(annotate_strip_evals(c.comment), c.kept) << c.comment;
+}
+
+class annotate : public tools_test {
+ protected:
+  void SetUp() override {
+    tools_test::SetUp();
+    std::string text;
+    ASSERT_TRUE(pgn_read_file(QUORVEL_TEST_DATA "/pgn/annotated.pgn", text));
+    std::vector<pgn_game> games = pgn_read_games(text);
+    ASSERT_EQ(games.size(), 1u);
+    game = games[0];
+    ASSERT_TRUE(game_line_read(game, analysis.line)) << analysis.line.problem;
+    // 1. e4 e5 2. Qh5 Nc6 3. Bc4 Nf6 4. Qxf7#, with values set by hand.
+    const int evals[] = {25, 20, -10, -5, 0, SCORE_MATE - 1, 0};
+    for (int ply = 0; ply < 7; ply++) {
+      move_verdict verdict;
+      verdict.mover = ply % 2 == 0 ? WHITE : BLACK;
+      verdict.has_eval = ply < 6;
+      verdict.decided = ply == 6;
+      verdict.eval = evals[ply];
+      verdict.judged = true;
+      analysis.verdicts.push_back(verdict);
+    }
+    analysis.verdicts[2].nag = NAG_INACCURACY;
+    analysis.verdicts[2].best_san = "Nf3";
+    analysis.verdicts[5].nag = NAG_BLUNDER;
+    analysis.verdicts[5].best_san = "g6";
+    analysis.verdicts[5].better.push_back(better_line{30, {"g6", "Qf3", "Nf6"}});
+    analysis.sides[WHITE] = side_summary{1, 0, 0, 4, 60};
+    analysis.sides[BLACK] = side_summary{0, 0, 1, 3, 1000};
+  }
+
+  pgn_game game;
+  game_analysis analysis;
+};
+
+TEST_F(annotate, TagsMovesMarksCommentsAndVariations) {
+  const std::string text = annotate_game(game, analysis, "Quorvel test");
+  // The tags as read, escaped again, the annotator's value in place of the old one.
+  EXPECT_EQ(text.rfind("[Event \"Club \\\"Open\\\" Championship\"]\n[Site \"Hall 2\\\\B\"]\n", 0), 0u) << text;
+  EXPECT_NE(text.find("[Result \"1-0\"]\n[Annotator \"Quorvel test\"]\n\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Someone Else"), std::string::npos);
+  const std::string moves = one_line(text.substr(text.find("\n\n") + 2));
+  const char* const expected[] = {
+      "{A quick miniature.} 1. e4 $1 {[%eval 0.25]} {[%clk 0:10:00] The king's pawn.} 1... e5 {[%eval 0.20]}",
+      "2. Qh5 $5 $6 {[%eval -0.10] Inaccuracy. Nf3 was best.} (2. Nf3 Nc6 (2... d6 3. d4) 3. Bb5 {the main line})",
+      "3... Nf6 $4 {[%eval #1] Blunder. g6 was best.} {Natural, but losing.} (3... g6 {[%eval 0.30]} 4. Qf3 Nf6)",
+      "4. Qxf7# {White (Adler, Anna): 1 inaccuracy, 0 mistakes, 0 blunders, average centipawn loss 15. "
+      "Black (Brandt, Ben): 0 inaccuracies, 0 mistakes, 1 blunder, average centipawn loss 333.} 1-0",
+  };
+  for (const char* part : expected) EXPECT_NE(moves.find(part), std::string::npos) << part << "\nin\n" << moves;
+  EXPECT_EQ(text.substr(text.size() - 5), "1-0\n\n");
+}
+
+TEST_F(annotate, LinesStayShortAndNeverLookLikeTagsOrEscapes) {
+  analysis.verdicts[0].better.push_back(better_line{-30, {"d4", "d5", "c4", "e6", "Nc3", "Nf6"}});
+  game.moves[1].comments.push_back(std::string(120, 'x'));
+  game.moves[1].comments.push_back("%not an escape [%clk 0:09:59] and [a bracket");
+  const std::string text = annotate_game(game, analysis, "Quorvel test");
+  const std::string moves = text.substr(text.find("\n\n") + 2);
+  size_t start = 0;
+  int lines = 0;
+  for (size_t end; (end = moves.find('\n', start)) != std::string::npos; start = end + 1) {
+    const std::string line = moves.substr(start, end - start);
+    if (line.empty()) continue;
+    lines++;
+    EXPECT_NE(line[0], '%') << line;
+    EXPECT_NE(line[0], '[') << line;
+    if (line.find(std::string(120, 'x')) == std::string::npos) {
+      EXPECT_LE(line.size(), 79u) << line;
+    }
+  }
+  EXPECT_GT(lines, 4);
+}
+
+TEST_F(annotate, OutputReadsBackAsTheSameGame) {
+  const std::string text = annotate_game(game, analysis, "Quorvel test");
+  std::vector<pgn_game> again = pgn_read_games(text + text);  // two games one after the other
+  ASSERT_EQ(again.size(), 2u);
+  const pgn_game& read = again[1];
+  EXPECT_EQ(read.problem, "");
+  EXPECT_EQ(pgn_tag_value(read, "Event"), pgn_tag_value(game, "Event"));
+  EXPECT_EQ(pgn_tag_value(read, "Site"), "Hall 2\\B");
+  EXPECT_EQ(pgn_tag_value(read, "Annotator"), "Quorvel test");
+  EXPECT_EQ(read.tags.size(), game.tags.size());
+  game_line line;
+  ASSERT_TRUE(game_line_read(read, line)) << line.problem;
+  EXPECT_EQ(line.moves, analysis.line.moves);
+  ASSERT_EQ(read.moves.size(), 7u);
+  EXPECT_EQ(read.moves[5].nags, std::vector<int>{4});
+  EXPECT_EQ(read.moves[5].comments, (std::vector<std::string>{"[%eval #1] Blunder. g6 was best.", "Natural, but losing."}));
+  EXPECT_EQ(read.moves[5].variations, std::vector<std::string>{"3... g6 {[%eval 0.30]} 4. Qf3 Nf6"});
+  EXPECT_EQ(read.moves[2].variations,
+            std::vector<std::string>{"2. Nf3 Nc6 (2... d6 3. d4) 3. Bb5 {the main line}"});
+  EXPECT_EQ(read.moves[6].comments.size(), 1u);  // the summary only: no value after the mate
+  EXPECT_EQ(read.result, "1-0");
+}
+
+TEST_F(annotate, UnreadGameSaysWhereItStoppedAndBookMovesSaySo) {
+  std::vector<pgn_game> games = pgn_read_games("[White \"Carla\"]\n\n1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Bxc6 Qxh7 5. O-O *");
+  ASSERT_EQ(games.size(), 1u);
+  game_analysis broken;
+  EXPECT_FALSE(game_line_read(games[0], broken.line));
+  for (size_t ply = 0; ply < broken.line.moves.size(); ply++) {
+    move_verdict verdict;
+    verdict.book = ply < 2;
+    verdict.has_eval = ply >= 1;
+    broken.verdicts.push_back(verdict);
+  }
+  const std::string moves = one_line(annotate_game(games[0], broken, "Quorvel test"));
+  EXPECT_NE(moves.find("1. e4 {book} 1... e5 {[%eval 0.00] book} 2. Nf3 {[%eval 0.00]}"), std::string::npos) << moves;
+  EXPECT_NE(moves.find("4. Bxc6 {[%eval 0.00]} {Quorvel could not read this game further: move 4... Qxh7 is illegal "
+                       "here (line 3). The moves from there on are left out.} {White (Carla): "),
+            std::string::npos)
+      << moves;
+  EXPECT_EQ(moves.find("Qxh7 {"), std::string::npos);
+  EXPECT_EQ(moves.find("O-O"), std::string::npos);
+  EXPECT_NE(moves.find("Black: 0 inaccuracies"), std::string::npos);
+  EXPECT_EQ(moves.substr(moves.size() - 4), " *  ");
+}
+
+}  // namespace

@@ -1,0 +1,155 @@
+// Reading PGN text: tags and their escapes, moves with their comments, glyphs and
+// variations, the forms of move numbers, results, several games, and what is no PGN.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tools/pgn.h"
+
+namespace {
+
+TEST(pgn_reader, TagsWithEscapedQuotesAndBackslashes) {
+  const std::string text =
+      "[Event \"The \\\"Big\\\" One\"]\n"
+      "[Site \"C:\\\\chess\\\\club\"]\n"
+      "[White   \"Ann\"  ]\n"
+      "[Result \"1-0\"]\n\n1. e4 1-0\n";
+  std::vector<pgn_game> games = pgn_read_games(text);
+  ASSERT_EQ(games.size(), 1u);
+  const pgn_game& game = games[0];
+  ASSERT_EQ(game.tags.size(), 4u);
+  EXPECT_EQ(game.tags[0].name, "Event");
+  EXPECT_EQ(game.tags[0].value, "The \"Big\" One");
+  EXPECT_EQ(game.tags[1].value, "C:\\chess\\club");
+  EXPECT_EQ(pgn_tag_value(game, "White"), "Ann");
+  EXPECT_EQ(pgn_tag_value(game, "Black"), "");
+  EXPECT_EQ(game.result, "1-0");
+  EXPECT_EQ(game.problem, "");
+}
+
+TEST(pgn_reader, MovesKeepTheirCommentsGlyphsAndNestedVariations) {
+  const std::string text =
+      "[Event \"Annotated\"]\n"
+      "[Result \"1-0\"]\n"
+      "\n"
+      "% an escape line, skipped { not a comment\n"
+      "{Opening comment} 1. e4 $1 {best by test} e5 2. Nf3!? (2. f4 exf4 (2... d5 {the\n"
+      "counter}) 3. Nf3 ; a line comment in a variation\n"
+      ") 2... Nc6 ; a line comment\n"
+      "3. Bb5 a6?! {two} {comments} $14 4. Ba4 1-0\n";
+  std::vector<pgn_game> games = pgn_read_games(text);
+  ASSERT_EQ(games.size(), 1u);
+  const pgn_game& game = games[0];
+  EXPECT_EQ(game.problem, "");
+  ASSERT_EQ(game.comments_before.size(), 1u);
+  EXPECT_EQ(game.comments_before[0], "Opening comment");
+  ASSERT_EQ(game.moves.size(), 7u);
+  const char* const SANS[] = {"e4", "e5", "Nf3", "Nc6", "Bb5", "a6", "Ba4"};
+  for (size_t i = 0; i < 7; i++) EXPECT_EQ(game.moves[i].san, SANS[i]);
+  EXPECT_EQ(game.moves[0].nags, std::vector<int>{1});
+  EXPECT_EQ(game.moves[0].comments, std::vector<std::string>{"best by test"});
+  EXPECT_EQ(game.moves[2].nags, std::vector<int>{5});
+  ASSERT_EQ(game.moves[2].variations.size(), 1u);
+  EXPECT_EQ(game.moves[2].variations[0],
+            "2. f4 exf4 (2... d5 {the counter}) 3. Nf3 {a line comment in a variation}");
+  EXPECT_EQ(game.moves[3].comments, std::vector<std::string>{"a line comment"});
+  EXPECT_EQ(game.moves[5].nags, (std::vector<int>{6, 14}));
+  EXPECT_EQ(game.moves[5].comments, (std::vector<std::string>{"two", "comments"}));
+  EXPECT_EQ(game.moves[0].line, 5);
+  EXPECT_EQ(game.moves[6].line, 8);
+  EXPECT_EQ(game.result, "1-0");
+}
+
+TEST(pgn_reader, EveryFormOfMoveNumberAndMark) {
+  const std::string text = "1.e4 e5 2.Nf3 2...Nc6 3. Bb5 3... a6 4.Ba4!! Nf6?? 5.O-O! Be7? 6.Re1 !? *";
+  std::vector<pgn_game> games = pgn_read_games(text);
+  ASSERT_EQ(games.size(), 1u);
+  const pgn_game& game = games[0];
+  ASSERT_EQ(game.moves.size(), 11u);
+  EXPECT_EQ(game.moves[1].san, "e5");
+  EXPECT_EQ(game.moves[3].san, "Nc6");
+  EXPECT_EQ(game.moves[5].san, "a6");
+  EXPECT_EQ(game.moves[6].nags, std::vector<int>{3});
+  EXPECT_EQ(game.moves[7].nags, std::vector<int>{4});
+  EXPECT_EQ(game.moves[8].san, "O-O");
+  EXPECT_EQ(game.moves[8].nags, std::vector<int>{1});
+  EXPECT_EQ(game.moves[9].nags, std::vector<int>{2});
+  EXPECT_EQ(game.moves[10].nags, std::vector<int>{5});
+  EXPECT_EQ(game.result, "*");
+  EXPECT_TRUE(game.tags.empty());
+}
+
+TEST(pgn_reader, MarksAsGlyphs) {
+  const struct {
+    const char* marks;
+    int nag;
+  } cases[] = {{"!", 1}, {"?", 2}, {"!!", 3}, {"??", 4}, {"!?", 5}, {"?!", 6}, {"!!!", 0}, {"?!?", 0}};
+  for (const auto& c : cases) EXPECT_EQ(pgn_mark_nag(c.marks), c.nag) << c.marks;
+}
+
+TEST(pgn_reader, SeveralGamesWhateverEndsThem) {
+  const std::string text =
+      "\xEF\xBB\xBF[Event \"one\"]\n[Result \"0-1\"]\n\n1. f3 e5 2. g4 Qh4# 0-1\n\n"
+      // No termination marker: the next game's tags end it, and its Result tag stands.
+      "[Event \"two\"]\n[Result \"1/2-1/2\"]\n\n1. d4 d5\n\n"
+      "[Event \"three\"]\n\n1. c4 *\n"
+      // A game without tags.
+      "1. Nf3 Nf6 1/2-1/2\n"
+      // Text between games that is no game is skipped.
+      "{a comment after the last game}\n";
+  std::vector<pgn_game> games = pgn_read_games(text);
+  ASSERT_EQ(games.size(), 4u);
+  EXPECT_EQ(pgn_tag_value(games[0], "Event"), "one");
+  EXPECT_EQ(games[0].moves.size(), 4u);
+  EXPECT_EQ(games[0].moves[3].san, "Qh4#");
+  EXPECT_EQ(games[0].result, "0-1");
+  EXPECT_EQ(games[1].moves.size(), 2u);
+  EXPECT_EQ(games[1].result, "1/2-1/2");
+  EXPECT_EQ(pgn_tag_value(games[2], "Event"), "three");
+  EXPECT_EQ(games[2].result, "*");
+  EXPECT_TRUE(games[3].tags.empty());
+  EXPECT_EQ(games[3].moves.size(), 2u);
+  EXPECT_EQ(games[3].result, "1/2-1/2");
+  for (int i = 0; i < 4; i++) {
+    EXPECT_EQ(games[i].number, i + 1);
+    EXPECT_EQ(games[i].problem, "") << i;
+  }
+  EXPECT_EQ(games[0].line, 1);
+  EXPECT_EQ(games[1].line, 6);
+}
+
+TEST(pgn_reader, TextWithoutGamesGivesNone) {
+  const char* const texts[] = {"", "   \n\n\t", "% only an escape line\n", "{just a comment}\n"};
+  for (const char* text : texts) EXPECT_TRUE(pgn_read_games(text).empty()) << text;
+}
+
+TEST(pgn_reader, WhatIsNoPgnEndsTheMovesRead) {
+  const struct {
+    const char* text;
+    size_t moves;
+    const char* problem;
+  } cases[] = {
+      {"1. e4 e5 2. Nf3 ) Nc6 *", 3, "unexpected ')' on line 1"},
+      {"1. e4 e5\n2. Nf3 @ Nc6 *", 3, "unexpected '@' on line 2"},
+      {"[Event \"unclosed]\n1. e4 *", 0, "a tag that does not read on line 1"},
+      {"1. e4 (1. d4 d5 *", 1, "a variation that is never closed, from line 1"},
+      {"1. e4 $ e5 *", 1, "a $ without its number on line 1"},
+  };
+  for (const auto& c : cases) {
+    std::vector<pgn_game> games = pgn_read_games(c.text);
+    ASSERT_EQ(games.size(), 1u) << c.text;
+    EXPECT_EQ(games[0].moves.size(), c.moves) << c.text;
+    EXPECT_EQ(games[0].problem, c.problem) << c.text;
+  }
+}
+
+TEST(pgn_reader, FileThatCannotBeReadIsSaid) {
+  std::string text = "kept";
+  EXPECT_FALSE(pgn_read_file("/nonexistent/games.pgn", text));
+  EXPECT_FALSE(pgn_read_file(QUORVEL_TEST_DATA, text));  // a directory
+  ASSERT_TRUE(pgn_read_file(QUORVEL_TEST_DATA "/pgn/annotated.pgn", text));
+  EXPECT_FALSE(pgn_read_games(text).empty());
+}
+
+}  // namespace
