@@ -21,41 +21,10 @@ import math
 import re
 import sys
 
+from uci_games import MOVE, START, board_of, games_of, play
+
 VALUES = {'p': 100, 'n': 325, 'b': 325, 'r': 500, 'q': 1000, 'k': 0}
 FULL_MATERIAL = 8200
-START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR"
-
-
-def board_of(placement):
-    board = {}
-    for rank_index, row in enumerate(placement.split('/')):
-        file = 0
-        for c in row:
-            if c.isdigit():
-                file += int(c)
-            else:
-                board[(file, 7 - rank_index)] = c
-                file += 1
-    return board
-
-
-def square(text):
-    return (ord(text[0]) - ord('a'), int(text[1]) - 1)
-
-
-def play(board, move):
-    """Plays a coordinate move (standard castling as the king's two-square move)."""
-    origin, target = square(move[0:2]), square(move[2:4])
-    piece = board.pop(origin)
-    if piece.lower() == 'k' and abs(target[0] - origin[0]) == 2:
-        rook_from = (7 if target[0] == 6 else 0, origin[1])
-        rook_to = (5 if target[0] == 6 else 3, origin[1])
-        board[rook_to] = board.pop(rook_from)
-    if piece.lower() == 'p' and origin[0] != target[0] and target not in board:
-        board.pop((target[0], origin[1]), None)  # en passant
-    if len(move) == 5:
-        piece = move[4].upper() if piece.isupper() else move[4].lower()
-    board[target] = piece
 
 
 def material(board):
@@ -63,17 +32,15 @@ def material(board):
 
 
 def samples_of(path):
-    text = open(path, encoding='utf-8', errors='replace').read()
-    for game in re.split(r'\n(?=\[Event )', text):
-        result = re.search(r'\[Result "([^"]+)"\]', game)
-        if not result or result.group(1) not in ('1-0', '0-1', '1/2-1/2'):
+    for tags, body in games_of(path):
+        result = tags.get('Result')
+        if result not in ('1-0', '0-1', '1/2-1/2'):
             continue
-        white_score = {'1-0': 1.0, '0-1': 0.0, '1/2-1/2': 0.5}[result.group(1)]
-        fen = re.search(r'\[FEN "([^"]+)"\]', game)
-        board = board_of(fen.group(1).split()[0] if fen else START)
-        white_to_move = not fen or fen.group(1).split()[1] == 'w'
-        body = game[game.rfind(']') + 1:]
-        for move, comment in re.findall(r'([a-h][1-8][a-h][1-8][qrbn]?)\s*\{([^}]*)\}', body):
+        white_score = {'1-0': 1.0, '0-1': 0.0, '1/2-1/2': 0.5}[result]
+        fen = tags.get('FEN')
+        board = board_of(fen.split()[0] if fen else START)
+        white_to_move = not fen or fen.split()[1] == 'w'
+        for move, comment in re.findall('(' + MOVE + r')\s*\{([^}]*)\}', body):
             score = re.match(r'\s*([+-]?\d+\.\d+)/(\d+)', comment)
             if score and int(score.group(2)) > 0:
                 s = round(float(score.group(1)) * 100)

@@ -8,20 +8,7 @@ runner's PGN output with notation=uci). Positions that repeat are written once.
 import re
 import sys
 
-START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR"
-
-
-def board_of(placement):
-    board = {}
-    for rank_index, row in enumerate(placement.split('/')):
-        file = 0
-        for c in row:
-            if c.isdigit():
-                file += int(c)
-            else:
-                board[(file, 7 - rank_index)] = c
-                file += 1
-    return board
+from uci_games import MOVE, START, board_of, games_of, play
 
 
 def placement_of(board):
@@ -41,44 +28,19 @@ def placement_of(board):
     return "/".join(rows)
 
 
-def square(text):
-    return (ord(text[0]) - ord('a'), int(text[1]) - 1)
-
-
-def play(board, rights, move):
-    origin, target = square(move[0:2]), square(move[2:4])
-    piece = board.pop(origin)
-    if piece.lower() == 'k' and abs(target[0] - origin[0]) == 2:
-        rook_from = (7 if target[0] == 6 else 0, origin[1])
-        board[(5 if target[0] == 6 else 3, origin[1])] = board.pop(rook_from)
-    if piece.lower() == 'p' and origin[0] != target[0] and target not in board:
-        board.pop((target[0], origin[1]), None)
-    if len(move) == 5:
-        piece = move[4].upper() if piece.isupper() else move[4].lower()
-    board[target] = piece
-    # A move from or to a king's or rook's home square ends the rights it touches.
-    for home, letters in (((4, 0), "KQ"), ((7, 0), "K"), ((0, 0), "Q"),
-                          ((4, 7), "kq"), ((7, 7), "k"), ((0, 7), "q")):
-        if home in (origin, target):
-            for letter in letters:
-                rights.discard(letter)
-
-
 def main():
     path = sys.argv[1]
     plies = int(sys.argv[2]) if len(sys.argv) > 2 else 8
     seen = set()
-    text = open(path, encoding='utf-8', errors='replace').read()
-    for game in re.split(r'\n(?=\[Event )', text):
-        if '[FEN ' in game:
+    for tags, body in games_of(path):
+        if 'FEN' in tags:
             continue
-        body = game[game.rfind(']') + 1:]
-        moves = re.findall(r'\b([a-h][1-8][a-h][1-8][qrbn]?)\b', body)
+        moves = re.findall(r'\b(' + MOVE + r')\b', body)
         if len(moves) < plies:
             continue
         board, rights = board_of(START), set("KQkq")
         for move in moves[:plies]:
-            play(board, rights, move)
+            play(board, move, rights)
         castling = "".join(c for c in "KQkq" if c in rights) or "-"
         epd = f"{placement_of(board)} {'w' if plies % 2 == 0 else 'b'} {castling} -"
         if epd not in seen:

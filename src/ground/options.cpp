@@ -109,10 +109,7 @@ bool option_is_on(const char* name) {
 
 int option_int(const char* name) {
   // Decimal conversion that saturates instead of overflowing.
-  long value = strtol(option_get(name), nullptr, 10);
-  if (value > 2147483647L) return 2147483647;
-  if (value < -2147483647L - 1) return -2147483647 - 1;
-  return static_cast<int>(value);
+  return int_saturated(strtoll(option_get(name), nullptr, 10));
 }
 
 const char* option_text(const char* name) { return option_get(name); }

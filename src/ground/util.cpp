@@ -128,6 +128,12 @@ bool text_read_int64(const char* text, int64_t& value) {
   return true;
 }
 
+int int_saturated(int64_t value) {
+  if (value > INT32_MAX) return INT32_MAX;
+  if (value < INT32_MIN) return INT32_MIN;
+  return static_cast<int>(value);
+}
+
 void text_make_printable(char* text) {
   for (; *text != '\0'; text++) {
     unsigned char c = static_cast<unsigned char>(*text);

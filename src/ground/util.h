@@ -31,6 +31,8 @@ int64_t parse_int64(const char* text);
 // Reads a whole word as a decimal integer: an optional sign, then digits only; a number
 // beyond the 64-bit range saturates. False for anything else (the value is then 0).
 bool text_read_int64(const char* text, int64_t& value);
+// The number, brought into the int range.
+int int_saturated(int64_t value);
 // Replaces every byte that is not printable ASCII by '?', so the text can be echoed in
 // a protocol line.
 void text_make_printable(char* text);

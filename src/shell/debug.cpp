@@ -1,12 +1,10 @@
 // "debug": the engine's own test commands, found word by word.
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "board/board.h"
 #include "eval/evaluate.h"
-#include "ground/output.h"
 #include "ground/util.h"
 #include "shell/protocol.h"
 #include "tools/bench.h"
@@ -58,25 +56,9 @@ void debug_walk(char* line, const debug_command* table) {
     int count = command->argument_count;
     if (count > DEBUG_MAX_ARGUMENTS) count = DEBUG_MAX_ARGUMENTS;
     for (int i = 0; i < count; i++) {
-      char* number = text_next_word(&cursor);
       int64_t value = 0;
-      if (number == nullptr) {
-        send_line("info string error: debug: %s without its numbers, the command is ignored",
-                  command->word);
-        return;
-      }
-      if (!text_read_int64(number, value)) {
-        char shown[24];
-        snprintf(shown, sizeof shown, "%s", number);
-        text_make_printable(shown);
-        send_line("info string error: debug: %s %s is not a number, the command is ignored",
-                  command->word, shown);
-        return;
-      }
-      // Out-of-range numbers saturate.
-      run.arguments[i] = value > INT32_MAX ? INT32_MAX
-                         : value < INT32_MIN ? INT32_MIN
-                                             : static_cast<int>(value);
+      if (!command_number(&cursor, "debug", command->word, "numbers", value)) return;
+      run.arguments[i] = int_saturated(value);
     }
     runs.push_back(run);
   }

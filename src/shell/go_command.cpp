@@ -1,7 +1,6 @@
 // "go" and the commands that steer a running search: "stop", "ponderhit",
 // "ucinewgame" and the search side of "quit"; the final "bestmove" report.
 #include <cinttypes>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -40,29 +39,6 @@ struct go_words {
   bool ponder = false;
 };
 
-constexpr int GO_ERROR_SIZE = 128;
-
-// The number after a keyword, saturated to the int range when `narrow`; false, with
-// the error line's text in `why`, when it is missing or does not read.
-bool read_number(char** cursor, const char* keyword, bool narrow, int64_t& value, char* why) {
-  char* word = text_next_word(cursor);
-  if (word == nullptr) {
-    snprintf(why, GO_ERROR_SIZE, "go: %s without its number, the command is ignored", keyword);
-    return false;
-  }
-  if (!text_read_int64(word, value)) {
-    char shown[24];
-    snprintf(shown, sizeof shown, "%s", word);
-    text_make_printable(shown);
-    snprintf(why, GO_ERROR_SIZE, "go: %s %s is not a number, the command is ignored", keyword,
-             shown);
-    return false;
-  }
-  if (narrow && value > INT32_MAX) value = INT32_MAX;
-  if (narrow && value < INT32_MIN) value = INT32_MIN;
-  return true;
-}
-
 // The keywords that take a number, and where it goes.
 enum go_number { GO_WTIME, GO_BTIME, GO_WINC, GO_BINC, GO_MOVETIME, GO_DEPTH, GO_MATE,
                  GO_MOVESTOGO, GO_NODES, GO_NUMBERS };
@@ -84,9 +60,9 @@ void store_number(go_words& words, int which, int64_t value) {
   }
 }
 
-// Reads the words of a "go" line; false, with the reason in `why`, when a keyword's
+// Reads the words of a "go" line; false, said with an error line, when a keyword's
 // number is missing or does not read.
-bool read_go_words(char* line, go_words& words, char* why) {
+bool read_go_words(char* line, go_words& words) {
   char* cursor = line;
   text_next_word(&cursor);  // "go"
   while (char* word = text_next_word(&cursor)) {
@@ -101,8 +77,8 @@ bool read_go_words(char* line, go_words& words, char* why) {
     for (int which = 0; which < GO_NUMBERS; which++) {
       if (strcmp(word, GO_NUMBER_WORDS[which]) != 0) continue;
       int64_t value;
-      if (!read_number(&cursor, word, which != GO_NODES, value, why)) return false;
-      store_number(words, which, value);
+      if (!command_number(&cursor, "go", word, "number", value)) return false;
+      store_number(words, which, which == GO_NODES ? value : int_saturated(value));
       break;
     }
     // "searchmoves" and its moves, like every other word, are skipped.
@@ -147,12 +123,8 @@ void set_limits(const go_words& words) {
 
 void parse_go(char* line) {
   go_words words;
-  char why[GO_ERROR_SIZE];
-  if (!read_go_words(line, words, why)) {
-    // Refused as a whole: no search, so no best move is owed.
-    send_line("info string error: %s", why);
-    return;
-  }
+  // Refused as a whole: no search, so no best move is owed.
+  if (!read_go_words(line, words)) return;
   search_reset();
   egtb_reset_counters();
   egbb_reset_counters();

@@ -1,6 +1,7 @@
 // The command loop: one line at a time, dispatched through the command table.
 #include "shell/protocol.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -168,6 +169,25 @@ void handle_command(const char* text) {
 }
 
 void commands_waiting_clear() { waiting_commands.clear(); }
+
+bool command_number(char** cursor, const char* command, const char* keyword, const char* noun,
+                    int64_t& value) {
+  char* word = text_next_word(cursor);
+  if (word == nullptr) {
+    send_line("info string error: %s: %s without its %s, the command is ignored", command,
+              keyword, noun);
+    return false;
+  }
+  if (!text_read_int64(word, value)) {
+    char shown[24];
+    snprintf(shown, sizeof shown, "%s", word);
+    text_make_printable(shown);
+    send_line("info string error: %s: %s %s is not a number, the command is ignored", command,
+              keyword, shown);
+    return false;
+  }
+  return true;
+}
 
 void protocol_loop() {
   engine_initialised = false;

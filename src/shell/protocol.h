@@ -1,5 +1,7 @@
 // The UCI front end: start-up, the command loop and its handlers.
 #pragma once
+#include <cstdint>
+
 #include "ground/output.h"
 
 extern bool engine_initialised;
@@ -41,6 +43,12 @@ void handle_ucinewgame();
 void search_quit();
 // Ends the process at once when a search with several threads is running.
 void search_end_if_shared();
+
+// The number after a command's keyword. When it is missing or does not read, says so
+// with one error line ("<command>: <keyword> without its <noun>, ..." or
+// "<command>: <keyword> <word> is not a number, ...") and answers false.
+bool command_number(char** cursor, const char* command, const char* keyword, const char* noun,
+                    int64_t& value);
 
 // A "debug" sub-command: its word, how many integer arguments follow it, and what
 // runs it. Tables of sub-commands end with a row whose word is null.

@@ -13,63 +13,12 @@
 #include "board/legality.h"
 #include "libraries/library_boards.h"
 #include "libraries/library_engine.h"
+#include "libraries/syzygy_reference.h"
 #include "search/root_tables.h"
 
 namespace {
 
 const std::string SYZYGY_TABLES = std::string(QUORVEL_TEST_DATA) + "/syzygy";
-
-// The Syzygy result of a board for its side to move.
-unsigned syzygy_result(const board& b) {
-  library_position position = library_position_of(b);
-  uint64_t colour[2] = {0, 0};
-  uint64_t kinds[6] = {};
-  for (const library_man& man : position.men) {
-    colour[man.colour] |= uint64_t{1} << man.square;
-    kinds[man.kind_class] |= uint64_t{1} << man.square;
-  }
-  return tb_probe_wdl(colour[0], colour[1], kinds[5], kinds[4], kinds[3], kinds[2], kinds[1],
-                      kinds[0], 0, 0, 0, position.side == WHITE);
-}
-
-// What the Syzygy library's root probe says of a position's moves, under the fifty-move
-// rule counted from the position's clock: the best result (1 win, 0 draw, -1 loss) and
-// the moves that achieve it, in coordinate text.
-struct root_verdict {
-  int best = -2;
-  std::vector<std::string> moves;
-};
-
-root_verdict syzygy_root_verdict(const board& b) {
-  library_position position = library_position_of(b);
-  uint64_t colour[2] = {0, 0};
-  uint64_t kinds[6] = {};
-  for (const library_man& man : position.men) {
-    colour[man.colour] |= uint64_t{1} << man.square;
-    kinds[man.kind_class] |= uint64_t{1} << man.square;
-  }
-  static unsigned results[TB_MAX_MOVES];
-  unsigned ep = position.ep_square > 0 ? static_cast<unsigned>(position.ep_square) : 0;
-  root_verdict verdict;
-  if (tb_probe_root(colour[0], colour[1], kinds[5], kinds[4], kinds[3], kinds[2], kinds[1],
-                    kinds[0], static_cast<unsigned>(b.fifty_clock), 0, ep, position.side == WHITE,
-                    results) == TB_RESULT_FAILED) {
-    return verdict;
-  }
-  static const char PROMOTIONS[5] = {0, 'q', 'r', 'b', 'n'};
-  for (int i = 0; results[i] != TB_RESULT_FAILED; i++) {
-    unsigned wdl = TB_GET_WDL(results[i]);
-    int result = wdl == TB_WIN ? 1 : wdl == TB_LOSS ? -1 : 0;
-    unsigned from = TB_GET_FROM(results[i]);
-    unsigned to = TB_GET_TO(results[i]);
-    char text[6] = {static_cast<char>('a' + from % 8), static_cast<char>('1' + from / 8),
-                    static_cast<char>('a' + to % 8), static_cast<char>('1' + to / 8),
-                    PROMOTIONS[TB_GET_PROMOTES(results[i])], 0};
-    if (result > verdict.best) verdict = {result, {}};
-    if (result == verdict.best) verdict.moves.push_back(text);
-  }
-  return verdict;
-}
 
 bool contains(const std::vector<std::string>& moves, const std::string& move) {
   for (const std::string& m : moves) {
@@ -109,13 +58,14 @@ TEST_F(egbb_engine, FindsTheOneMoveThatKeepsTheResult) {
     SCOPED_TRACE(fen);
     board b;
     board_from_fen(b, fen);
-    unsigned before = syzygy_result(b);
+    unsigned before = syzygy_probe(library_position_of(b));
     ASSERT_TRUE(before == TB_WIN || before == TB_DRAW);
     library_search search = library_engine_go(engine, std::string("position fen ") + fen);
     EXPECT_GT(search.tbhits, 0);
     ASSERT_TRUE(library_play(b, search.best_move));
     // The opponent now stands as badly as the tables said.
-    EXPECT_EQ(syzygy_result(b), before == TB_WIN ? unsigned{TB_LOSS} : unsigned{TB_DRAW})
+    EXPECT_EQ(syzygy_probe(library_position_of(b)),
+              before == TB_WIN ? unsigned{TB_LOSS} : unsigned{TB_DRAW})
         << search.best_move;
   }
 }
@@ -134,7 +84,7 @@ TEST_F(egbb_engine, ConvertsAWonEnding) {
     ASSERT_TRUE(library_play(b, search.best_move)) << search.best_move;
     moves += " " + search.best_move;
     if (ply % 2 == 0) {
-      ASSERT_EQ(syzygy_result(b), unsigned{TB_LOSS}) << "after" << moves;
+      ASSERT_EQ(syzygy_probe(library_position_of(b)), unsigned{TB_LOSS}) << "after" << moves;
     }
   }
   // Black's pawn is gone by now, or Black is mated.
@@ -261,7 +211,7 @@ TEST_F(egbb_engine, SelfPlayConvertsWinsWithinTheFiftyMoveRuleAndHoldsDraws) {
         break;
       }
       // The side that held the draw (or won) never stands worse than it did.
-      unsigned now = syzygy_result(b);
+      unsigned now = syzygy_probe(library_position_of(b));
       unsigned for_holder = b.side_to_move == holder ? now : TB_WIN + TB_LOSS - now;
       if (game.won) {
         ASSERT_EQ(for_holder, unsigned{TB_WIN}) << "after" << moves;

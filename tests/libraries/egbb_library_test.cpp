@@ -21,6 +21,7 @@
 #include "ground/platform.h"
 #include "knowledge/bitbase.h"
 #include "libraries/library_boards.h"
+#include "libraries/syzygy_reference.h"
 
 namespace {
 
@@ -39,20 +40,6 @@ int expected_answer(unsigned wdl) {
   }
 }
 
-// The Syzygy library asked directly, with the position's en-passant square or without
-// one. It is the same library the adapter uses, initialised here on the same directory
-// first.
-unsigned syzygy_probe(const library_position& position, bool en_passant = false) {
-  uint64_t colour[2] = {0, 0};
-  uint64_t kinds[6] = {};  // pawns, knights, bishops, rooks, queens, kings
-  for (const library_man& man : position.men) {
-    colour[man.colour] |= uint64_t{1} << man.square;
-    kinds[man.kind_class] |= uint64_t{1} << man.square;
-  }
-  unsigned ep = en_passant && position.ep_square > 0 ? static_cast<unsigned>(position.ep_square) : 0;
-  return tb_probe_wdl(colour[0], colour[1], kinds[5], kinds[4], kinds[3], kinds[2], kinds[1],
-                      kinds[0], 0, 0, ep, position.side == WHITE);
-}
 
 // 3 to 5 men, both colours to move, either colour the stronger.
 const char* const POSITIONS[] = {
@@ -140,16 +127,7 @@ std::vector<move_answer> child_results(const board& root) {
   for (int i = 0; i < legal.count; i++) {
     undo_state undo;
     make_move(b, legal.moves[i], undo);
-    library_position child = library_position_of(b);
-    uint64_t colour[2] = {0, 0};
-    uint64_t kinds[6] = {};
-    for (const library_man& man : child.men) {
-      colour[man.colour] |= uint64_t{1} << man.square;
-      kinds[man.kind_class] |= uint64_t{1} << man.square;
-    }
-    unsigned ep = child.ep_square > 0 ? static_cast<unsigned>(child.ep_square) : 0;
-    unsigned wdl = tb_probe_wdl(colour[0], colour[1], kinds[5], kinds[4], kinds[3], kinds[2],
-                                kinds[1], kinds[0], 0, 0, ep, child.side == WHITE);
+    unsigned wdl = syzygy_probe(library_position_of(b), true);
     int result = expected_answer(wdl);
     if (board_is_checkmate(b)) result = -1;  // the tables hold no mated positions
     answers.push_back({library_move(legal.moves[i]), result == EGBB_NO_VALUE ? result : -result, 0});

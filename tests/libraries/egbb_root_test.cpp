@@ -18,6 +18,7 @@
 #include "knowledge/bitbase.h"
 #include "libraries/library_boards.h"
 #include "libraries/library_engine.h"
+#include "libraries/syzygy_reference.h"
 #include "search/root_tables.h"
 
 namespace {
@@ -26,42 +27,6 @@ const std::string SYZYGY_TABLES = std::string(QUORVEL_TEST_DATA) + "/syzygy";
 // Removed from the copy without distances: these materials then have win/draw/loss
 // tables alone.
 const char* const DISTANCE_FILES_REMOVED[] = {"KQvK.rtbz", "KRvKP.rtbz"};
-
-// The moves that achieve the best result under the fifty-move rule, counted from the
-// board's clock, as the Syzygy library's own root probe says (it needs the distance
-// files); the best result in `best`.
-std::vector<std::string> syzygy_best_moves(const board& b, int& best) {
-  library_position position = library_position_of(b);
-  uint64_t colour[2] = {0, 0};
-  uint64_t kinds[6] = {};
-  for (const library_man& man : position.men) {
-    colour[man.colour] |= uint64_t{1} << man.square;
-    kinds[man.kind_class] |= uint64_t{1} << man.square;
-  }
-  static unsigned results[TB_MAX_MOVES];
-  std::vector<std::string> moves;
-  best = -2;
-  if (tb_probe_root(colour[0], colour[1], kinds[5], kinds[4], kinds[3], kinds[2], kinds[1],
-                    kinds[0], static_cast<unsigned>(b.fifty_clock), 0, 0, position.side == WHITE,
-                    results) == TB_RESULT_FAILED) {
-    return moves;
-  }
-  for (int i = 0; results[i] != TB_RESULT_FAILED; i++) {
-    unsigned wdl = TB_GET_WDL(results[i]);
-    int result = wdl == TB_WIN ? 1 : wdl == TB_LOSS ? -1 : 0;
-    unsigned from = TB_GET_FROM(results[i]);
-    unsigned to = TB_GET_TO(results[i]);
-    std::string text = {static_cast<char>('a' + from % 8), static_cast<char>('1' + from / 8),
-                        static_cast<char>('a' + to % 8), static_cast<char>('1' + to / 8)};
-    if (result > best) {
-      best = result;
-      moves.clear();
-    }
-    if (result == best) moves.push_back(text);
-  }
-  std::sort(moves.begin(), moves.end());
-  return moves;
-}
 
 std::vector<std::string> move_texts(const move_list& list) {
   std::vector<std::string> texts;
@@ -169,9 +134,10 @@ TEST_F(egbb_root, KeptMovesAndTheScoreShownCountRepetitionsAndTheClock) {
   for (const root_case& c : cases) {
     board b;
     board_of(b, c.fen, c.moves);
-    int best = -2;
-    best_moves_of.push_back(syzygy_best_moves(b, best));
-    bests.push_back(best);
+    root_verdict verdict = syzygy_root_verdict(b);
+    std::sort(verdict.moves.begin(), verdict.moves.end());
+    best_moves_of.push_back(verdict.moves);
+    bests.push_back(verdict.best);
     ASSERT_FALSE(best_moves_of.back().empty()) << c.what;
   }
   for (size_t i = 0; i < std::size(cases); i++) {

@@ -42,6 +42,16 @@ class threads : public search_test {
 
 int state_of(int thread) { return thread_records[thread].state.load(); }
 
+// What every search with several threads must leave: a legal move, and the helpers
+// asleep again.
+void expect_sound_end(const char* fen, const char* threads) {
+  board b = board_of(fen);
+  move_list legal;
+  list_legal(legal, b);
+  EXPECT_TRUE(list_contains(legal, best_lines[0].move)) << fen << " threads " << threads;
+  for (int j = 1; j < MAX_THREADS; j++) EXPECT_EQ(state_of(j), THREAD_SLEEPING) << j;
+}
+
 TEST_F(threads, OneThreadNeverSplitsAndLeavesTheHelpersAsleep) {
   search_option("Threads", "1");
   int64_t splits_before = thread_split_total();
@@ -291,13 +301,9 @@ TEST_F(threads, SearchesWithSeveralThreadsGiveLegalMovesAndSaneScores) {
 
       search_option("Threads", c.threads);
       search_to_depth(fen, depth);
-      board b = board_of(fen);
-      move_list legal;
-      list_legal(legal, b);
-      EXPECT_TRUE(list_contains(legal, best_lines[0].move)) << fen << " threads " << c.threads;
+      expect_sound_end(fen, c.threads);
       EXPECT_NEAR(best_lines[0].value, single_value, 300) << fen << " threads " << c.threads;
       EXPECT_GE(search_total_nodes(), search_stats.counters[0].nodes);
-      for (int j = 1; j < MAX_THREADS; j++) EXPECT_EQ(state_of(j), THREAD_SLEEPING) << j;
     }
   }
   EXPECT_GT(thread_split_total(), splits_before);
@@ -339,11 +345,7 @@ TEST_F(threads, ThreadsBeyondTheProcessorsBlockAndAreWokenInTime) {
     for (int i = 0; i < BENCH_POSITION_COUNT; i += 4) {
       const char* fen = bench_positions[i];
       search_to_depth(fen, 8);
-      board b = board_of(fen);
-      move_list legal;
-      list_legal(legal, b);
-      EXPECT_TRUE(list_contains(legal, best_lines[0].move)) << fen << " threads " << count;
-      for (int j = 1; j < MAX_THREADS; j++) EXPECT_EQ(state_of(j), THREAD_SLEEPING) << j;
+      expect_sound_end(fen, count);
     }
   }
   EXPECT_GT(thread_split_total(), splits_before);
@@ -363,11 +365,7 @@ TEST_F(threads, SearchesEndBesideABusyThread) {
     for (int i = 1; i < BENCH_POSITION_COUNT; i += 5) {
       const char* fen = bench_positions[i];
       search_to_depth(fen, 8);
-      board b = board_of(fen);
-      move_list legal;
-      list_legal(legal, b);
-      EXPECT_TRUE(list_contains(legal, best_lines[0].move)) << fen << " threads " << count;
-      for (int j = 1; j < MAX_THREADS; j++) EXPECT_EQ(state_of(j), THREAD_SLEEPING) << j;
+      expect_sound_end(fen, count);
     }
     // On two processors the busy thread leaves two search threads one processor short:
     // the engine sees it, and its threads without work block.
