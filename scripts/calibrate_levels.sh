@@ -7,7 +7,10 @@
 #   scripts/calibrate_levels.sh ENGINE ELO REFEREE_ELO [GAMES] [TC] [OPENINGS] [PGN]
 #
 # The referee's levels run from 1350 to 2850; they were calibrated by their authors at
-# 60 s + 0.6 s a game, the clock to use here unless a level's moves take much of it.
+# 60 s + 0.6 s a game, the default clock here. The levels' table was measured at
+# 20 s + 0.2 s (CONCURRENCY=2, 40 games a setting), because the referee's levels and
+# full strength spend nearly their whole clock. Below the referee's range, set
+# REFEREE=build/quorvel to measure self-play steps between two of Quorvel's own levels.
 set -eu
 engine=$1
 elo=$2

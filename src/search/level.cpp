@@ -14,19 +14,19 @@ level_plan level = {false, LEVEL_ELO_MAX, 0, 1, 0};
 namespace {
 
 // The levers at points of the scale; between two points the node budget is
-// interpolated on a logarithmic scale and the error scale linearly. The top point is
-// the engine at full strength. First setting from short matches against the referee's
-// levels (16 games a point at 10 s + 0.1 s): full strength scored 2/16 against its
-// 2850, and the earlier settings that now stand at 1150 and 1500 scored like 1160 and
-// 1530.
+// interpolated on a logarithmic scale and the error scale linearly. Each point is a
+// setting of the levers at the rating it measured (40 games a setting at 20 s + 0.2 s
+// against the referee's levels); the two lowest stand below the referee's range and
+// were placed by self-play steps up to the lowest measured setting. The top point is
+// the engine at full strength, which measured 2181 and is named by the maximum.
 struct level_point {
   int elo;
   double nodes;
   int temperature;
 };
 const level_point LEVEL_POINTS[] = {
-    {1000, 190, 120},  {1150, 500, 86},   {1500, 4000, 30},
-    {2000, 20000, 4},  {2200, 60000, 0},  {2500, 0, 0},
+    {938, 500, 86},      {1153, 905, 70},    {1261, 1641, 54},     {1691, 6174, 22},
+    {1817, 16913, 7},    {2077, 129266, 0},  {LEVEL_ELO_MAX, 0, 0},
 };
 constexpr int LEVEL_POINT_COUNT = sizeof LEVEL_POINTS / sizeof LEVEL_POINTS[0];
 // Root moves searched with exact values while errors are made.

@@ -67,7 +67,8 @@ TEST_F(levels, NodesRiseAndErrorsFallWithTheRatingBetweenThePoints) {
     previous = plan;
   }
   EXPECT_GT(level_plan_of(1900).temperature, 0);
-  EXPECT_EQ(level_plan_of(2200).temperature, 0);  // few errors above 2000, none from 2200
+  EXPECT_LE(level_plan_of(2000).temperature, 3);  // few errors above 2000
+  EXPECT_EQ(level_plan_of(2100).temperature, 0);  // and none near the top
   // The top of the range is full strength; ratings outside it are brought into it.
   EXPECT_EQ(level_plan_of(LEVEL_ELO_MAX).nodes, 0);
   EXPECT_EQ(level_plan_of(9999).nodes, 0);
@@ -78,7 +79,7 @@ TEST_F(levels, NodesRiseAndErrorsFallWithTheRatingBetweenThePoints) {
 TEST_F(levels, LowerLevelsSearchLess) {
   const board b = board_of("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
   int64_t previous = 0;
-  for (int elo : {1000, 1500, 2000, 2300}) {
+  for (int elo : {1000, 1500, 1900, 2100}) {
     int move = level_move(b, elo);
     EXPECT_TRUE(legal_in(b, move)) << elo;
     EXPECT_GT(search_total_nodes(), previous) << elo;
@@ -133,7 +134,7 @@ TEST_F(levels, ALowLevelVariesItsMoveAndAHighOneDoesNot) {
     level_seed(seed);
     low.insert(level_move(b, 1000));
     level_seed(seed);
-    high.insert(level_move(b, 2200));
+    high.insert(level_move(b, 2100));
   }
   EXPECT_GE(low.size(), 3u);
   EXPECT_EQ(high.size(), 1u);
