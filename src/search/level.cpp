@@ -18,7 +18,7 @@ namespace {
 // setting of the levers at the rating it measured (40 games a setting at 20 s + 0.2 s
 // against the referee's levels); the two lowest stand below the referee's range and
 // were placed by self-play steps up to the lowest measured setting. The top point is
-// the engine at full strength, which measured 2181 and is named by the maximum.
+// the engine at full strength, which measured about 2180 and is named by the maximum.
 struct level_point {
   int elo;
   double nodes;
@@ -105,7 +105,6 @@ void level_prepare(const board& b) {
   }
   level = level_plan_of(option_int("UCI_Elo"));
   level.active = true;
-  noted_count = 0;
   if (level.elo != announced_elo) announce(level);
   announced_elo = level.elo;
   if (mating_bare_king(b)) {
@@ -144,7 +143,7 @@ void level_choose() {
   int count = 0;
   for (int i = 0; i < noted_count; i++) {
     const best_line& line = noted_lines[i];
-    if (line.move == NO_MOVE || line.bound == 0 || score_is_mate(line.value)) break;
+    if (score_is_mate(line.value)) break;  // noted lines are all scored moves
     const double loss = static_cast<double>(best.value - line.value);
     if (loss > TEMPERATURE_SPAN * level.temperature) break;
     weights[count] = std::exp(-loss / level.temperature);

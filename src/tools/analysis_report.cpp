@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-
 namespace {
 
 // The graph's frame, in SVG units: the plot lies inside the margins.
