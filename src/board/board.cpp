@@ -233,6 +233,19 @@ int fen_clock(const char* text) {
   return clock;
 }
 
+// The half-move clock and the move number, each optional after a blank; nothing but
+// blanks may follow them.
+int fen_counters(board& b, const char* text, int pos) {
+  for (int field = 0; field < 2 && text[pos] == ' ' && is_digit(text[pos + 1]); field++) {
+    pos++;
+    if (field == 0) b.fifty_clock = fen_clock(text + pos);
+    while (is_digit(text[pos])) pos++;
+  }
+  int end = pos;
+  while (text[end] == ' ') end++;
+  return text[end] == '\0' ? end : fen_bad(end);
+}
+
 const char* list_colour_pieces(board& b, int colour) {
   int flag = colour_flag(colour);
   int count = 0;
@@ -323,11 +336,11 @@ bool fen_fill(board& b, const char* text, bool chess960, fen_problem& problem) {
     pos = fen_castling(b, text, pos);
   }
   if (pos >= 0) pos = fen_en_passant(b, text, pos);
+  if (pos >= 0) pos = fen_counters(b, text, pos);
   if (pos < 0) {
     problem.bad_at = fen_bad_offset(pos);
     return false;
   }
-  if (text[pos] == ' ' && is_digit(text[pos + 1])) b.fifty_clock = fen_clock(text + pos + 1);
   problem.illegal = board_list_men(b);
   return problem.illegal == nullptr;
 }
@@ -386,6 +399,7 @@ const char* board_list_men(board& b) {
   if (b.fifty_clock > FIFTY_CLOCK_CAP) b.fifty_clock = FIFTY_CLOCK_CAP;
   for (int i = 0; i < b.fifty_clock; i++) b.key_history[i] = 0;
   b.history_len = b.fifty_clock;
+  b.history_root = b.history_len;
   b.hash_key = key_position(b);
   b.pawn_hash_key = key_pawns(b);
   b.material_hash_key = key_material(b);
@@ -398,6 +412,8 @@ void board_trim_history(board& b) {
   if (b.history_len <= KEY_HISTORY_SIZE - SEARCH_HISTORY_RESERVE) return;
   int keep = b.fifty_clock;
   memmove(b.key_history, b.key_history + b.history_len - keep, sizeof(uint64_t) * keep);
+  b.history_root -= b.history_len - keep;
+  if (b.history_root < 0) b.history_root = 0;
   b.history_len = keep;
 }
 

@@ -32,6 +32,9 @@ struct board {
   int ep_target;
   int fifty_clock;
   int history_len;
+  // Where the search's root stands in key_history: the keys before it are the game's
+  // past, those from it on the line being searched (see board_is_draw_by_rule).
+  int history_root;
   int capture_square;
   int last_move;
   int stored_eval;
@@ -94,3 +97,6 @@ uint64_t key_material(const board& b);
 // For a game of any length: caps fifty_clock and, when the key history is filling up,
 // drops the keys older than fifty_clock plies, which no repetition can match.
 void board_trim_history(board& b);
+// Makes the position the root of a search: the positions played before it count as
+// the game's past.
+inline void board_mark_root(board& b) { b.history_root = b.history_len; }

@@ -167,9 +167,16 @@ bool board_is_stalemated(board& b) {
 }
 
 bool board_is_draw_by_rule(board& b) {
-  if (b.fifty_clock >= 100) return b.fifty_clock > 100 || !board_is_checkmate(b);
+  // The clock draws only a position with a move left: a mate stands.
+  if (b.fifty_clock >= 100) return !board_is_checkmate(b);
+  int in_the_past = 0;
   for (int k = 4; k <= b.fifty_clock && k <= b.history_len; k += 2) {
-    if (b.key_history[b.history_len - k] == b.hash_key) return true;
+    const int index = b.history_len - k;
+    if (b.key_history[index] != b.hash_key) continue;
+    // Back to a position of the searched line: the side that could avoid it did not.
+    if (index >= b.history_root) return true;
+    // The game's past: drawn at the third occurrence, when the position stood twice.
+    if (++in_the_past == 2) return true;
   }
   return false;
 }

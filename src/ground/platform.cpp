@@ -32,49 +32,107 @@ namespace {
 
 // Input read from standard input but not yet handed out as lines.
 struct input_buffer {
-  char data[1 << 16];
-  size_t start;
-  size_t end;
-  bool at_end;
+  std::string data;
+  size_t start;    // the first byte not handed out
+  size_t scanned;  // how many bytes from start are known to hold no line feed
+  bool at_end;     // the writer has closed its end
+  bool end_told;   // stdin_read_line has answered the end
 };
 input_buffer input;
+
+// Input gathered while polling is taken in pieces of this size.
+constexpr size_t INPUT_CHUNK = 1 << 16;
+// Reads a poll may make before it answers: a writer that never pauses cannot hold it.
+constexpr int POLL_READS = 16;
+
+// One read of standard input into the buffer; waits for input only when asked to.
+void input_read(bool wait) {
+  char chunk[INPUT_CHUNK];
+  for (;;) {
+    ssize_t count = read(STDIN_FILENO, chunk, sizeof chunk);
+    if (count > 0) {
+      input.data.append(chunk, static_cast<size_t>(count));
+      return;
+    }
+    if (count == 0) {
+      input.at_end = true;  // a last line without a line feed still counts
+      return;
+    }
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      // A descriptor the parent left in non-blocking mode.
+      if (!wait) return;
+      pollfd descriptor{STDIN_FILENO, POLLIN, 0};
+      poll(&descriptor, 1, -1);
+      continue;
+    }
+    fatal_error("stdin_read_line(): read(): %s\n", strerror(errno));
+  }
+}
+
+// The offset of the line feed that ends the first waiting line, or npos.
+size_t input_line_end() {
+  size_t from = input.start + input.scanned;
+  size_t feed = input.data.find('\n', from);
+  input.scanned = (feed == std::string::npos ? input.data.size() : feed) - input.start;
+  return feed;
+}
+
+// Hands out the bytes up to `end` (the line feed excluded) and drops them.
+void input_take(std::string& line, size_t end) {
+  line.assign(input.data, input.start, end - input.start);
+  input.start = end < input.data.size() ? end + 1 : end;
+  input.scanned = 0;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  // The bytes handed out are dropped once they are the larger part of the buffer.
+  if (input.start * 2 >= input.data.size()) {
+    input.data.erase(0, input.start);
+    input.start = 0;
+  }
+}
+
+// Whether poll() sees input (or the end of it) waiting on the descriptor.
+bool input_ready() {
+  pollfd descriptor{STDIN_FILENO, POLLIN, 0};
+  int ready = poll(&descriptor, 1, 0);
+  if (ready < 0) return true;  // let the read find out what is wrong
+  return ready > 0 && (descriptor.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
 
 }  // namespace
 
 bool stdin_read_line(std::string& line) {
   line.clear();
   for (;;) {
-    const char* begin = input.data + input.start;
-    size_t available = input.end - input.start;
-    const void* feed = memchr(begin, '\n', available);
-    if (feed != nullptr) {
-      size_t length = static_cast<size_t>(static_cast<const char*>(feed) - begin);
-      line.append(begin, length);
-      input.start += length + 1;
-      if (!line.empty() && line.back() == '\r') line.pop_back();
+    size_t feed = input_line_end();
+    if (feed != std::string::npos) {
+      input_take(line, feed);
       return true;
     }
-    line.append(begin, available);
-    input.start = input.end = 0;
-    if (input.at_end) return !line.empty();
-    ssize_t count = read(STDIN_FILENO, input.data, sizeof input.data);
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) fatal_error("stdin_read_line(): read(): %s\n", strerror(errno));
-    if (count == 0) input.at_end = true;  // a last line without a line feed still counts
-    input.end = static_cast<size_t>(count);
+    if (input.at_end) {
+      if (input.start < input.data.size()) {
+        input_take(line, input.data.size());
+        return true;
+      }
+      input.end_told = true;
+      return false;
+    }
+    input_read(true);
   }
 }
 
 bool stdin_has_data() {
-  // What the buffer holds is waiting; otherwise poll() sees what reached the
-  // descriptor. A terminal is polled like a pipe.
-  if (input.start < input.end || input.at_end) return true;
-  pollfd descriptor{STDIN_FILENO, POLLIN, 0};
-  int ready = poll(&descriptor, 1, 0);
-  if (ready < 0) return true;  // let the next read find out what is wrong
-  if (ready == 0) return false;
-  return (descriptor.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0;
+  // Whatever has arrived is gathered without waiting; only a whole line, or an end of
+  // input not yet answered, counts. A terminal is polled like a pipe.
+  for (int reads = 0;; reads++) {
+    if (input_line_end() != std::string::npos) return true;
+    if (input.at_end) return !input.end_told;
+    if (reads == POLL_READS || !input_ready()) return false;
+    input_read(false);
+  }
 }
+
+void stdin_forget() { input = input_buffer{}; }
 
 double clock_wall() {
   timespec now{};
@@ -128,6 +186,22 @@ FILE* stdout_take_over() {
   }
   return stream;
 }
+
+bool stdout_to_null_device() {
+  fflush(stdout);
+  const int null_device = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (null_device < 0) return false;
+  if (null_device == STDOUT_FILENO) {
+    // Standard output was closed, and the device took its number: it stays open
+    // across an exec, as standard output does.
+    return fcntl(STDOUT_FILENO, F_SETFD, 0) == 0;
+  }
+  const bool done = dup2(null_device, STDOUT_FILENO) == STDOUT_FILENO;
+  close(null_device);
+  return done;
+}
+
+void process_ignore_broken_pipe() { signal(SIGPIPE, SIG_IGN); }
 
 namespace {
 

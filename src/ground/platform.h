@@ -8,12 +8,16 @@
 #include <mutex>
 #include <string>
 
-// True when a line (or the end of input) is waiting on standard input.
+// True when a whole line, or an end of input that stdin_read_line has not yet answered,
+// is waiting on standard input. Never waits: the bytes that have arrived are gathered
+// into the reader's buffer, and a line still arriving in pieces does not count.
 bool stdin_has_data();
 // Reads one whole line of standard input, whatever its length, through a buffer of
 // its own (a byte at a time, a megabyte line would cost a million system calls); false
 // at end of input. The line feed and a carriage return in front of it are removed.
 bool stdin_read_line(std::string& line);
+// Forgets what was read of standard input: for a new descriptor put in its place.
+void stdin_forget();
 // Seconds of a monotonic clock, with millisecond resolution.
 double clock_wall();
 // Seconds of processor time used by the whole process.
@@ -31,6 +35,13 @@ bool file_is_terminal(FILE* file);
 // (send_line) go nowhere, while the stream reaches where standard output went. Null
 // when the system refuses (standard output is then left as it was).
 FILE* stdout_take_over();
+// Points standard output at the null device, whether it was open or closed: the
+// engine's own lines go nowhere, and no file opened afterwards can take the place of
+// a closed standard output (and with it those lines). False when the system refuses.
+bool stdout_to_null_device();
+// Writing to a pipe whose reader has gone no longer ends the process (SIGPIPE): the
+// write fails instead, with errno EPIPE.
+void process_ignore_broken_pipe();
 
 // Zeroed memory for a large table, in huge pages where the system offers them (few
 // page faults and address-translation misses), backed with memory by a background

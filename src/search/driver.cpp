@@ -160,6 +160,8 @@ void search_check_emergency() {
 }
 
 void search_run() {
+  // The search starts here: the positions played before count as the game's past.
+  board_mark_root(protocol_board);
   root_tables_clear();
   level_prepare(protocol_board);
   if (book_answer()) return;

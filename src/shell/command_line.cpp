@@ -86,6 +86,9 @@ int bench_command_line(const char* depth_text) {
 }
 
 int analyse_command_line(int count, char** words) {
+  // A reader of standard output that goes away (`| head`) ends the run quietly
+  // (analyse_run), not through a signal.
+  process_ignore_broken_pipe();
   analyse_options options;
   std::string error;
   if (!analyse_options_read(std::vector<std::string>(words, words + count), options, error)) {
@@ -102,8 +105,11 @@ int analyse_command_line(int count, char** words) {
     return 2;
   }
   // The annotated games may go to standard output: the engine's own lines must not.
-  FILE* output = stdout_take_over();
-  if (output == nullptr) {
+  // With an output file, standard output is not needed, open or closed.
+  FILE* output = nullptr;
+  if (options.output.empty()) output = stdout_take_over();
+  const bool ready = options.output.empty() ? output != nullptr : stdout_to_null_device();
+  if (!ready) {
     analyse_message("cannot set up standard output");
     return 2;
   }
@@ -117,8 +123,7 @@ int analyse_command_line(int count, char** words) {
   request.settings = options.settings;
   request.messages = stderr;
   request.progress_bar = file_is_terminal(stderr);
-  const int status = analyse_run(request);
-  fclose(output);
+  const int status = analyse_run(request);  // closes `output`
   trans_release();
   egtb_unload();
   egbb_unload();

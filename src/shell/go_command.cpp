@@ -52,11 +52,13 @@ void store_number(go_words& words, int which, int64_t value) {
     case GO_BTIME: words.time[BLACK] = seconds; words.has_time[BLACK] = true; break;
     case GO_WINC: words.increment[WHITE] = seconds; break;
     case GO_BINC: words.increment[BLACK] = seconds; break;
-    case GO_MOVETIME: words.move_time = seconds; break;
-    case GO_DEPTH: words.depth = static_cast<int>(value); break;
-    case GO_MATE: words.mate = static_cast<int>(value); break;
+    // A move time of zero or less answers at once; a depth or mate count below one
+    // searches one ply, the least search there is.
+    case GO_MOVETIME: words.move_time = seconds > 0.0 ? seconds : 0.0; break;
+    case GO_DEPTH: words.depth = value < 1 ? 1 : static_cast<int>(value); break;
+    case GO_MATE: words.mate = value < 1 ? 1 : static_cast<int>(value); break;
     case GO_MOVESTOGO: words.moves_to_go = static_cast<int>(value); break;
-    default: words.nodes = value; break;
+    default: words.nodes = value < MIN_NODE_LIMIT ? MIN_NODE_LIMIT : value; break;
   }
 }
 
@@ -98,7 +100,7 @@ void set_limits(const go_words& words) {
   }
   if (words.nodes > 0) {
     limits.has_node_limit = true;
-    limits.node_limit = words.nodes > MIN_NODE_LIMIT ? words.nodes : MIN_NODE_LIMIT;
+    limits.node_limit = words.nodes;
   }
   int side = protocol_board.side_to_move == BLACK ? BLACK : WHITE;
   double time = words.time[side];
@@ -110,6 +112,9 @@ void set_limits(const go_words& words) {
     limits.has_time_limit = true;
     limits.time_target = 5.0 * words.move_time;
     limits.time_max = words.move_time;
+    // An unsettled root searches on to the move time; only a settled best move may
+    // end the search sooner.
+    limits.time_extended = words.move_time;
     time_emergency = words.move_time;
   } else if (words.has_time[side]) {
     // A clock that has run below zero still limits the search: it counts as empty.
@@ -164,8 +169,9 @@ void report_bestmove() {
 }
 
 void handle_go(char* line) {
-  // The clock of the move runs from now, whatever the initialisation costs.
-  go_received_wall = clock_wall();
+  // The clock of the move runs from when the line was read, whatever the
+  // initialisation costs or however long it waited for an earlier search.
+  go_received_wall = command_read_wall();
   engine_init_once();
   parse_go(line);
 }

@@ -36,9 +36,20 @@ enum command_when {
   IDLE,      // only when neither: read earlier, it waits for that moment
 };
 
-// Lines read while a search runs or a best move is owed, of commands that act only
-// when the engine is idle, in the order they came; carried out once it is idle again.
-std::deque<std::string> waiting_commands;
+// A line read while a search runs or a best move is owed, of a command that acts only
+// when the engine is idle, with the moment it was read.
+struct waiting_command {
+  std::string line;
+  double read_wall;
+};
+// The waiting lines in the order they came; carried out once the engine is idle again.
+std::deque<waiting_command> waiting_commands;
+// Beyond this many waiting lines, a line is dropped with an error line.
+constexpr size_t WAITING_COMMANDS_MAX = 256;
+// When the line being carried out was read.
+double line_read_wall = 0.0;
+// The end of standard input was met: what is owed is given, then the engine ends.
+bool input_ended = false;
 // How deep handle_command is nested: the search reads its input from inside a "go".
 int command_depth = 0;
 
@@ -126,8 +137,12 @@ void command_dispatch(char* line) {
     if (!command_matches(*row, line)) continue;
     if (command_allowed(row->when)) {
       row->run(line);
+    } else if (waiting_commands.size() < WAITING_COMMANDS_MAX) {
+      waiting_commands.push_back({line, line_read_wall});
     } else {
-      waiting_commands.emplace_back(line);
+      const int name_length = static_cast<int>(strcspn(row->text, " "));
+      send_line("info string error: %zu commands already wait for the search, this %.*s is dropped",
+                WAITING_COMMANDS_MAX, name_length, row->text);
     }
     return;
   }
@@ -137,10 +152,28 @@ void command_dispatch(char* line) {
 // holds its best move stops the run, and the lines after it wait on.
 void run_waiting_commands() {
   while (!waiting_commands.empty() && command_allowed(IDLE)) {
-    std::string line = std::move(waiting_commands.front());
+    waiting_command command = std::move(waiting_commands.front());
     waiting_commands.pop_front();
-    command_dispatch(line.data());
+    line_read_wall = command.read_wall;
+    command_dispatch(command.line.data());
   }
+}
+
+// The end of input: nobody will send "stop" any more. A running search ends as on
+// "stop" (poll_commands ends each later one the same way); once the engine is idle, the
+// owed best move is given and the waiting lines are carried out in order, then the
+// engine ends.
+void input_end() {
+  input_ended = true;
+  if (search_running) handle_stop();
+  if (search_running || command_depth > 0) return;
+  command_depth++;
+  for (;;) {
+    if (bestmove_owed) handle_stop();
+    if (waiting_commands.empty()) break;
+    run_waiting_commands();
+  }
+  exit(0);
 }
 
 }  // namespace
@@ -154,21 +187,27 @@ void handle_command(const char* text) {
     size_t feed = line.find('\n');
     if (feed != std::string::npos) line.resize(feed);
   } else if (!stdin_read_line(line)) {
-    search_end_if_shared();
-    exit(0);  // end of input
+    input_end();
+    return;
   }
+  const double read_wall = clock_wall();
   log_line('<', line.c_str());
   text_tokenise_command(line.data());
   // Only the outermost call carries out waiting lines: the calls from inside a search
   // may only add to them.
   command_depth++;
   if (command_depth == 1) run_waiting_commands();
+  line_read_wall = read_wall;
   command_dispatch(line.data());
   if (command_depth == 1) run_waiting_commands();
   command_depth--;
 }
 
 void commands_waiting_clear() { waiting_commands.clear(); }
+
+double command_read_wall() { return line_read_wall; }
+
+bool command_input_ended() { return input_ended; }
 
 bool command_number(char** cursor, const char* command, const char* keyword, const char* noun,
                     int64_t& value) {

@@ -24,6 +24,11 @@ void engine_tables_init();
 void handle_command(const char* text);
 // Forgets the lines that wait for the search.
 void commands_waiting_clear();
+// When the command being carried out was read (clock_wall): a "go" that waited for
+// the search before it counts its time from then.
+double command_read_wall();
+// Whether the end of standard input has been met.
+bool command_input_ended();
 void poll_commands();
 void engine_init_once();
 

@@ -1,6 +1,8 @@
 #include "tools/analyse_run.h"
 
+#include <cerrno>
 #include <cinttypes>
+#include <cstring>
 #include <vector>
 
 #include "eval/material.h"
@@ -79,8 +81,28 @@ class run_report {
   }
 };
 
-bool write_all(FILE* file, const std::string& text) {
-  return fwrite(text.data(), 1, text.size(), file) == text.size() && fflush(file) == 0;
+// What became of a write: done, refused by the system (errno says why), or refused
+// because the reader of a pipe has gone (EPIPE: nobody wants the rest).
+enum write_outcome { WRITE_DONE, WRITE_FAILED, WRITE_READER_GONE };
+
+write_outcome write_outcome_now(bool done) {
+  if (done) return WRITE_DONE;
+  return errno == EPIPE ? WRITE_READER_GONE : WRITE_FAILED;
+}
+
+write_outcome write_all(FILE* file, const std::string& text) {
+  errno = 0;
+  return write_outcome_now(fwrite(text.data(), 1, text.size(), file) == text.size() && fflush(file) == 0);
+}
+
+write_outcome close_file(FILE* file) {
+  errno = 0;
+  return write_outcome_now(fclose(file) == 0);
+}
+
+std::string write_error(const std::string& name) {
+  const int error = errno;
+  return "cannot write " + name + (error != 0 ? std::string(": ") + strerror(error) : std::string());
 }
 
 // A fresh table and fresh evaluation caches for each game, as a new game in play gets:
@@ -96,22 +118,33 @@ void new_game() {
 int analyse_run(const analyse_request& request) {
   analyse_progress progress;
   run_report report(request, progress);
+  FILE* output = request.output;
+  const std::string output_name = request.output_path.empty() ? "standard output" : request.output_path;
+  // Standard output is closed here too, whatever becomes of the run: its errors count.
+  auto close_output = [&] {
+    if (output == nullptr) return WRITE_DONE;
+    FILE* file = output;
+    output = nullptr;
+    return close_file(file);
+  };
   std::string text;
   if (!pgn_read_file(request.input.c_str(), text)) {
     report.message("cannot read " + request.input);
+    close_output();
     return 2;
   }
   std::vector<pgn_game> games = pgn_read_games(text);
   text.clear();
   if (games.empty()) {
     report.message("no game in " + request.input);
+    close_output();
     return 2;
   }
-  FILE* output = request.output;
   if (!request.output_path.empty()) {
+    close_output();
     output = fopen(request.output_path.c_str(), "w");
     if (output == nullptr) {
-      report.message("cannot write " + request.output_path);
+      report.message(write_error(request.output_path));
       return 2;
     }
   }
@@ -119,8 +152,8 @@ int analyse_run(const analyse_request& request) {
   if (!request.report_path.empty()) {
     html = fopen(request.report_path.c_str(), "w");
     if (html == nullptr) {
-      report.message("cannot write " + request.report_path);
-      if (output != request.output) fclose(output);
+      report.message(write_error(request.report_path));
+      close_output();
       return 2;
     }
   }
@@ -134,7 +167,9 @@ int analyse_run(const analyse_request& request) {
   progress.games_total = static_cast<int>(games.size());
 
   int status = 0;
+  bool reader_gone = false;
   std::vector<game_analysis> analyses(games.size());
+  size_t analysed = 0;
   for (size_t i = 0; i < games.size(); i++) {
     const pgn_game& game = games[i];
     const double start = report.seconds();
@@ -144,26 +179,47 @@ int analyse_run(const analyse_request& request) {
       searched++;
       report.position_done();
     });
+    analysed++;
     if (!lines[i].problem.empty()) {
       status = 1;
       report.message("game " + std::to_string(game.number) + " (" + players(game) + "): " + lines[i].problem +
                      "; the game is analysed up to there");
     }
-    if (!write_all(output, annotate_game(game, analyses[i], request.annotator))) {
-      report.message("cannot write the annotated games");
+    const write_outcome written = write_all(output, annotate_game(game, analyses[i], request.annotator));
+    if (written == WRITE_READER_GONE) {
+      // A pipe's reader that has gone (`| head`) wants no more: the run ends quietly.
+      reader_gone = true;
+      break;
+    }
+    if (written == WRITE_FAILED) {
+      report.message(write_error(output_name));
       status = 2;
       break;
     }
     report.game_done(game, searched, report.seconds() - start);
   }
   report.finish();
-  if (output != request.output) fclose(output);
+  const write_outcome closed = close_output();
+  if (closed == WRITE_FAILED && status != 2 && !reader_gone) {
+    report.message(write_error(output_name));
+    status = 2;
+  }
   if (html != nullptr) {
-    if (status != 2 && !write_all(html, analysis_report_html(games, analyses, request.annotator))) {
-      report.message("cannot write " + request.report_path);
+    // The report holds the games analysed, all of them unless the reader went away.
+    games.resize(analysed);
+    analyses.resize(analysed);
+    if (status != 2) {
+      const write_outcome report_written =
+          write_all(html, analysis_report_html(games, analyses, request.annotator));
+      if (report_written == WRITE_FAILED) {
+        report.message(write_error(request.report_path));
+        status = 2;
+      }
+    }
+    if (close_file(html) == WRITE_FAILED && status != 2) {
+      report.message(write_error(request.report_path));
       status = 2;
     }
-    fclose(html);
   }
   return status;
 }

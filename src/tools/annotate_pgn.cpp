@@ -65,12 +65,12 @@ class movetext {
     flush();
     line_ = carried;
   }
-  // A text of words separated by blanks, each wrapped on its own.
+  // A text of words separated by blanks, each wrapped on its own; a [%...] command
+  // counts as one word with the text it is glued to, blanks and all.
   void words(const std::string& text) {
     size_t start = 0;
     while (start < text.size()) {
-      size_t end = text.find(' ', start);
-      if (end == std::string::npos) end = text.size();
+      const size_t end = word_end(text, start);
       word(text.substr(start, end - start));
       start = end + 1;
     }
@@ -89,6 +89,21 @@ class movetext {
   std::string text_;
   std::string line_;
   static bool may_begin_line(const std::string& word) { return word[0] != '%' && word[0] != '['; }
+  // Where the word from `start` ends: at the next blank, but for the blanks within a
+  // [%...] command, which readers find with a plain blank between its name and
+  // value and so is never cut across lines. A command without its ] is cut as text.
+  static size_t word_end(const std::string& text, size_t start) {
+    size_t at = start;
+    for (;;) {
+      const size_t blank = text.find(' ', at);
+      if (blank == std::string::npos) return text.size();
+      const size_t command = text.find("[%", at);
+      if (command == std::string::npos || command > blank) return blank;
+      const size_t close = text.find(']', command);
+      if (close == std::string::npos) return blank;
+      at = close + 1;
+    }
+  }
   void flush() {
     if (line_.empty()) return;
     text_ += line_ + "\n";

@@ -8,7 +8,8 @@
 #include "tools/analyse.h"
 #include "tools/pgn.h"
 
-// Lines of the movetext are at most this long, but for a single longer word.
+// Lines of the movetext are at most this long, but for a single longer word (a [%...]
+// command, with the text glued to it, counts as one word).
 constexpr int PGN_LINE_WIDTH = 79;
 
 // The [%eval] text of a value in White's view: pawns with two decimals ("0.35",

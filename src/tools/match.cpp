@@ -154,7 +154,12 @@ void match_set_limits(const game_info& game, int set) {
   }
 }
 
-bool match_is_draw(board& b) { return board_is_draw_by_rule(b) || recognised_draw(b, 0); }
+// The game's own rules: a threefold repetition, the fifty-move rule, or an ending
+// known to be drawn.
+bool match_is_draw(board& b) {
+  board_mark_root(b);
+  return board_is_draw_by_rule(b) || recognised_draw(b, 0);
+}
 
 game_outcome match_outcome(board& b, const game_info& game, int set) {
   if (board_is_checkmate(b)) return GAME_WON;

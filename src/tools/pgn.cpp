@@ -1,11 +1,14 @@
 #include "tools/pgn.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "ground/platform.h"
 
 namespace {
+
+constexpr int GLYPH_MAX = 255;
+// How many digits of a glyph past GLYPH_MAX its message shows.
+constexpr size_t GLYPH_DIGITS_SHOWN = 12;
 
 bool is_symbol_start(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
@@ -65,6 +68,7 @@ class pgn_reader {
   pgn_game game_;
   bool open_ = false;        // a game is being read
   bool in_moves_ = false;    // its movetext has begun
+  bool unclosed_ = false;    // a comment ran into the next game's tags or the end
 
   char peek(size_t ahead = 0) const { return at_ + ahead < text_.size() ? text_[at_ + ahead] : '\0'; }
 
@@ -116,20 +120,14 @@ class pgn_reader {
     } else if (c == '[') {
       read_tag();
     } else if (c == '{') {
-      add_comment(read_brace_comment());
+      const std::string comment = read_brace_comment();
+      if (!unclosed_) add_comment(comment);
     } else if (c == ';') {
       add_comment(read_line_comment());
     } else if (c == '(') {
       add_variation(read_variation());
     } else if (c == '$') {
-      take();
-      std::string digits;
-      while (peek() >= '0' && peek() <= '9') digits += take();
-      if (digits.empty()) {
-        note_problem("a $ without its number");
-      } else {
-        add_nag(atoi(digits.c_str()));
-      }
+      read_glyph();
     } else if (c == '!' || c == '?') {
       std::string marks;
       while (peek() == '!' || peek() == '?') marks += take();
@@ -152,6 +150,35 @@ class pgn_reader {
       note_problem(printable ? std::string("unexpected '") + c + "'"
                              : "unexpected byte " + std::to_string(static_cast<unsigned char>(c)));
       take();
+    }
+    if (unclosed_) {
+      // The game ends with the comment; the tags that stopped it begin the next one.
+      unclosed_ = false;
+      finish_game();
+    }
+  }
+
+  // $N, N from 0 to 255: a longer run of digits is no glyph, and is never turned into
+  // a number that could overflow.
+  void read_glyph() {
+    take();  // $
+    std::string digits;
+    int nag = 0;
+    while (peek() >= '0' && peek() <= '9') {
+      const char digit = take();
+      if (digits.size() < GLYPH_DIGITS_SHOWN) {
+        digits += digit;
+      } else if (digits.back() != '.') {
+        digits += "...";
+      }
+      if (nag <= GLYPH_MAX) nag = nag * 10 + (digit - '0');
+    }
+    if (digits.empty()) {
+      note_problem("a $ without its number");
+    } else if (nag > GLYPH_MAX) {
+      note_problem("a glyph past $" + std::to_string(GLYPH_MAX) + " ($" + digits + ")");
+    } else {
+      add_nag(nag);
     }
   }
 
@@ -220,12 +247,29 @@ class pgn_reader {
     if (game_.problem.empty()) game_.problem = "a tag that does not read on line " + std::to_string(line);
   }
 
+  // A comment that reaches a line beginning with an Event tag, or the end of the text,
+  // was never closed: its game is not read further, and ends there (unclosed_), so
+  // that the next game's tags begin a game of their own.
   std::string read_brace_comment() {
+    const int line = line_;
     take();  // {
     std::string comment;
-    while (at_ < text_.size() && peek() != '}') comment += take();
-    if (at_ < text_.size()) take();
-    return one_line(comment);
+    while (at_ < text_.size() && peek() != '}' && !(line_start_ && at_event_tag())) comment += take();
+    if (peek() == '}') {
+      take();
+      return one_line(comment);
+    }
+    if (open_ && game_.problem.empty()) {
+      game_.problem = "a comment that is never closed, from line " + std::to_string(line);
+    }
+    unclosed_ = true;
+    return std::string();
+  }
+
+  bool at_event_tag() const {
+    if (text_.compare(at_, 6, "[Event") != 0) return false;
+    const char after = peek(6);
+    return after == '"' || after == ' ' || after == '\t';
   }
 
   std::string read_line_comment() {
@@ -252,6 +296,7 @@ class pgn_reader {
         while (at_ < text_.size() && peek() != '\n') take();
       } else if (c == '{') {
         inside += " {" + read_brace_comment() + "}";
+        if (unclosed_) return one_line(inside);
       } else if (c == ';') {
         inside += " {" + read_line_comment() + "}";
       } else if (c == '(') {

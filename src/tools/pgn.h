@@ -35,7 +35,9 @@ struct pgn_game {
 
 // Every game of the text, in order. A game begins with its tags, or with its first move
 // when it has none, and ends with its termination marker, or where the next game's tags
-// begin. Lines beginning with % are skipped. A text without a game gives none.
+// begin. Lines beginning with % are skipped. A text without a game gives none. A brace
+// comment never closed ends its game, not read whole: it runs to the next line that
+// begins with an Event tag, which begins the next game, or to the end of the text.
 std::vector<pgn_game> pgn_read_games(const std::string& text);
 // Reads a whole file; false when it cannot be opened or read (or is no regular file).
 bool pgn_read_file(const char* path, std::string& text);

@@ -119,7 +119,7 @@ TEST_F(BoardFenTest, FieldsAfterThePlacement) {
       {"4k3/8/8/8/8/8/8/4K3 w - - 100 80", 0, 0, 100},
       {"4k3/8/8/8/8/8/8/4K3 w - - 5000 80", 0, 0, FIFTY_CLOCK_CAP},
       {"4k3/8/8/8/8/8/8/4K3 w - - 99999999999999999999 80", 0, 0, FIFTY_CLOCK_CAP},
-      {"4k3/8/8/8/8/8/8/4K3 w - - x", 0, 0, 0},
+      {"4k3/8/8/8/8/8/8/4K3 w - - 12 80  ", 0, 0, 12},
   };
   for (const auto& c : cases) {
     board_from_fen(b, c.fen);
@@ -159,7 +159,13 @@ TEST_F(BoardFenDeathTest, BadFenIsFatalWithItsOffset) {
       {"rnbqkbnr/ppppxppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 13},
       {"rnbqkbnr/ppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 16},
       {"rnbqkbnr/pppppppp/45/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 19},
-      {"rnbqkbnr/pppppppp/44/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 x", -1},
+      {"rnbqkbnr/pppppppp/44/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", -1},
+      // After the en-passant field only the two counters may come.
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 x", 57},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -x 0 1", 52},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - -5 1", 53},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 -1", 55},
+      {"4k3/8/8/8/8/8/8/4K3 w - - x", 26},
       {"rnbqkbnr/pppppppp/5p3/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 20},
       {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1", 44},
       {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w", 45},

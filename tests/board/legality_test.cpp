@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -271,8 +272,14 @@ TEST_F(LegalityTest, DrawByRule) {
   EXPECT_TRUE(board_is_draw_by_rule(b));
   set("R5k1/5ppp/8/8/8/8/8/6K1 b - - 100 80");  // mate on the hundredth ply wins
   EXPECT_FALSE(board_is_draw_by_rule(b));
+  // So does a mate given from a position the clock had already drawn: only a position
+  // with a move left is drawn by the clock.
   set("R5k1/5ppp/8/8/8/8/8/6K1 b - - 101 80");
-  EXPECT_TRUE(board_is_draw_by_rule(b));
+  EXPECT_FALSE(board_is_draw_by_rule(b));
+  set("6k1/5ppp/8/8/8/8/8/R5K1 w - - 100 80");
+  undo_state mate_undo;
+  make_move(b, move_parse("a1a8", b), mate_undo);
+  EXPECT_FALSE(board_is_draw_by_rule(b));
   set("4k3/8/8/8/8/8/8/R3K3 w - - 99 80");
   EXPECT_FALSE(board_is_draw_by_rule(b));
   // Knights out and back: the position repeats four plies later.
@@ -290,6 +297,44 @@ TEST_F(LegalityTest, DrawByRule) {
   undo_state undo2[8];
   for (int i = 0; i < 8; i++) make_move(b, move_parse(broken[i], b), undo2[i]);
   EXPECT_FALSE(board_is_draw_by_rule(b));
+}
+
+// The game's past draws at the third occurrence of a position, the searched line at
+// the second: the root mark (board_mark_root) divides the two.
+TEST_F(LegalityTest, RepetitionsBeforeAndAfterTheRoot) {
+  struct repetition_case {
+    const char* what;
+    const char* moves;  // played from the knights' position
+    int root_after;     // plies played when the root is marked (-1: never marked)
+    bool drawn;
+  };
+  const char* shuffle = "g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8";
+  const repetition_case cases[] = {
+      {"unmarked: the line from the set-up is searched, a twofold draws", shuffle, -1, true},
+      {"twofold inside the line searched", shuffle, 4, true},
+      {"twofold of the root itself", shuffle, 0, true},
+      {"twofold whose first occurrence is the game's past", "g1f3 g8f6 f3g1 f6g8", 4, false},
+      {"the same, one ply into the search", "g1f3 g8f6 f3g1 f6g8", 3, false},
+      {"threefold, both earlier occurrences in the past", shuffle, 8, true},
+      {"twofold with the position once in the past and once in the line", shuffle, 2, true},
+  };
+  for (const repetition_case& c : cases) {
+    set("4k1n1/8/8/8/8/8/8/4K1N1 w - - 0 1");
+    std::vector<std::string> words;
+    for (const char* at = c.moves; *at != '\0';) {
+      const char* end = strchr(at, ' ');
+      if (end == nullptr) end = at + strlen(at);
+      words.emplace_back(at, end);
+      at = *end == ' ' ? end + 1 : end;
+    }
+    std::vector<undo_state> undo(words.size());
+    for (size_t i = 0; i < words.size(); i++) {
+      if (static_cast<int>(i) == c.root_after) board_mark_root(b);
+      make_move(b, move_parse(words[i].c_str(), b), undo[i]);
+    }
+    if (static_cast<int>(words.size()) == c.root_after) board_mark_root(b);
+    EXPECT_EQ(board_is_draw_by_rule(b), c.drawn) << c.what;
+  }
 }
 
 TEST_F(LegalityTest, PseudoCases) {

@@ -1,6 +1,7 @@
 // `quorvel analyse` through the built binary: the annotated games on standard output
 // or in a file, read back by the engine's own PGN reader and, when it is installed, by
-// pgn-extract; the report; the exit statuses 0, 1 and 2 with their messages.
+// pgn-extract; the report; the exit statuses 0, 1 and 2 with their messages; standard
+// output closed, or a pipe whose reader has gone.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -43,6 +44,16 @@ class analyse_e2e : public engine_test {
     return engine_wait_exit(engine, ANALYSE_TIMEOUT);
   }
   std::string output() const { return joined(engine.lines); }
+  // Runs `quorvel analyse ARGUMENTS` from a shell script, as "$0" "$@", with SIGPIPE
+  // as a shell has it (the tests ignore it, and an ignored signal is inherited);
+  // returns the script's exit status.
+  int run_in_shell(const std::string& script, const std::vector<std::string>& arguments) {
+    std::vector<std::string> words = {"--default-signal=PIPE", "/bin/sh", "-c", script, QUORVEL_BINARY, "analyse"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    EXPECT_TRUE(engine_start(engine, directory, "/usr/bin/env", words));
+    engine_close_input(engine);
+    return engine_wait_exit(engine, ANALYSE_TIMEOUT);
+  }
 };
 
 // Every move read has a value after it, but a mating move; a game read whole has the
@@ -78,7 +89,8 @@ TEST_F(analyse_e2e, AnnotatedGameOnStandardOutputReadsBack) {
   EXPECT_EQ(game.moves[5].variations[0].rfind("3... ", 0), 0u);
   EXPECT_NE(game.moves[5].comments[0].find("Blunder."), std::string::npos);
   // The comments and the variation of the game are kept.
-  EXPECT_NE(text.find("{Natural, but losing.}"), std::string::npos);
+  // (Read back: a comment may be wrapped across lines.)
+  EXPECT_EQ(game.moves[5].comments[1], "Natural, but losing.");
   EXPECT_EQ(game.moves[2].variations[0], "2. Nf3 Nc6 (2... d6 3. d4) 3. Bb5 {the main line}");
   // Not a terminal: one line per game on standard error.
   EXPECT_NE(engine.errors.find("game 1/1 analysed: Adler, Anna - Brandt, Ben, 7 positions in "), std::string::npos)
@@ -100,6 +112,79 @@ TEST_F(analyse_e2e, BrokenGameExitsOneAndTheOthersAreAnalysed) {
   EXPECT_NE(broken.moves[6].comments[1].find("could not read this game further: move 4... Qxh7"), std::string::npos);
   EXPECT_EQ(broken.result, "*");
   EXPECT_NE(engine.errors.find("game 3/3 analysed: Emil - Frida"), std::string::npos);
+}
+
+TEST_F(analyse_e2e, UnclosedCommentExitsOneAndTheNextGameIsAnalysed) {
+  std::ofstream(directory + "/unclosed.pgn") << "[Event \"a\"]\n[White \"Ann\"]\n[Black \"Bob\"]\n\n"
+                                                "1. e4 e5 2. Nf3 {a comment never closed\n2... Nc6 *\n\n"
+                                                "[Event \"b\"]\n[White \"Cid\"]\n[Black \"Dan\"]\n\n"
+                                                "1. d4 {closed} d5 2. c4 *\n";
+  ASSERT_EQ(run({"--depth", "1", directory + "/unclosed.pgn"}, false), 1) << engine.errors;
+  EXPECT_NE(engine.errors.find("quorvel analyse: game 1 (Ann - Bob): a comment that is never closed, from line 5; "
+                               "the game is analysed up to there"),
+            std::string::npos)
+      << engine.errors;
+  EXPECT_NE(engine.errors.find("game 2/2 analysed: Cid - Dan, "), std::string::npos) << engine.errors;
+  std::vector<pgn_game> games = pgn_read_games(output());
+  ASSERT_EQ(games.size(), 2u) << output();
+  ASSERT_EQ(games[0].moves.size(), 3u);
+  EXPECT_NE(games[0].moves[2].comments[1].find("could not read this game further: a comment that is never closed"),
+            std::string::npos);
+  expect_annotated(games[1], 3);
+  EXPECT_EQ(pgn_tag_value(games[1], "Event"), "b");
+}
+
+// With -o, standard output plays no part: closed, it stops nothing, and no file takes
+// its place (the engine's own lines would land in it). Without -o there is nowhere to
+// write the games.
+TEST_F(analyse_e2e, StandardOutputClosed) {
+  const std::string pgn = directory + "/out.pgn";
+  ASSERT_EQ(run_in_shell("exec \"$0\" \"$@\" >&-", {"--depth", "1", "-o", pgn, data_file("annotated.pgn")}), 0)
+      << engine.errors;
+  const std::string text = file_read_all(pgn);
+  EXPECT_EQ(text.find("info "), std::string::npos) << text;
+  EXPECT_EQ(text.find("UCI"), std::string::npos) << text;
+  std::vector<pgn_game> games = pgn_read_games(text);
+  ASSERT_EQ(games.size(), 1u) << text;
+  expect_annotated(games[0], 7);
+  engine_process closed;
+  ASSERT_TRUE(engine_start(closed, directory, "/bin/sh",
+                           {"-c", "exec \"$0\" analyse --depth 1 \"$1\" >&-", QUORVEL_BINARY,
+                            data_file("annotated.pgn")}));
+  engine_close_input(closed);
+  EXPECT_EQ(engine_wait_exit(closed, ANALYSE_TIMEOUT), 2);
+  EXPECT_NE(closed.errors.find("quorvel analyse: cannot set up standard output"), std::string::npos) << closed.errors;
+}
+
+// The reader of standard output goes away before the first game is written, as `head`
+// does after its lines: the run ends there, quietly, with the status of what it
+// analysed; the report holds that game.
+TEST_F(analyse_e2e, PipeWhoseReaderHasGoneEndsQuietly) {
+  const std::string script =
+      "mkfifo go && { read line < go; \"$0\" \"$@\"; echo $? > status; } | { exec 0<&-; echo > go; }";
+  ASSERT_EQ(run_in_shell(script, {"--depth", "1", "--report", "report.html", data_file("annotated.pgn")}), 0)
+      << engine.errors;
+  EXPECT_EQ(file_read_all(directory + "/status"), "0\n");
+  EXPECT_EQ(engine.errors, "");
+  EXPECT_TRUE(engine.lines.empty()) << output();
+  const std::string page = file_read_all(directory + "/report.html");
+  EXPECT_NE(page.find("<svg"), std::string::npos) << page;
+  EXPECT_NE(page.find("</html>"), std::string::npos);
+}
+
+// Writes that fail are said, naming the file, and end the run with 2.
+TEST_F(analyse_e2e, OutputThatRefusesWritesExitsTwo) {
+  if (!file_exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  for (const char* option : {"-o", "--report"}) {
+    engine_process process;
+    ASSERT_TRUE(engine_start(process, directory, "",
+                             {"analyse", "--depth", "1", option, "/dev/full", data_file("annotated.pgn")}));
+    engine_close_input(process);
+    EXPECT_EQ(engine_wait_exit(process, ANALYSE_TIMEOUT), 2) << option;
+    EXPECT_NE(process.errors.find("quorvel analyse: cannot write /dev/full: No space left on device"),
+              std::string::npos)
+        << process.errors;
+  }
 }
 
 TEST_F(analyse_e2e, Chess960GameAndTheAmericanSpelling) {

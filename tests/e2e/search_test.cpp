@@ -214,8 +214,8 @@ TEST_F(search_e2e, TimeLimitsEndTheSearchInTime) {
     double at_most;  // the clock the move has to fit in
   };
   const timed_case cases[] = {
-      // A root fail high after the first iteration ends a movetime search early.
-      {"go movetime 300", 0.0, 3.0},
+      // A move time is used: no rule but a settled best move ends it sooner.
+      {"go movetime 300", 0.25, 0.3},
       {"go wtime 1000 btime 1000 winc 10 binc 10", 0.0, 1.0},
       {"go wtime 500 btime 500", 0.0, 0.5},
       {"go wtime 10000 btime 10000 winc 100 binc 100", 0.0, 10.0},
@@ -347,6 +347,143 @@ TEST_F(search_e2e, CommandsSentBeforeStopRunInOrderAfterIt) {
   EXPECT_TRUE(starts_with(second, "bestmove a8a7")) << second;
 }
 
+// An unsettled root searches on to the move time: the first move of this position fails
+// low early, and that once ended the search at once.
+TEST_F(search_e2e, AMoveTimeIsUsedWhenTheRootWavers) {
+  start(engine);
+  send(engine, "position fen r2q1rk1/pp2bppp/2n1bn2/2pp4/3P4/2PBPN2/PP1N1PPP/R1BQ1RK1 w - - 0 9");
+  send(engine, "go movetime 1000");
+  double seconds = wait_bestmove(engine);
+  EXPECT_GE(seconds, 0.9);
+  EXPECT_LT(seconds, 1.0 + CLOCK_SLACK);
+}
+
+// Limits below their range: a move time of zero or less answers at once with a legal
+// move, a depth or mate count below one searches one ply, a node count below 1000
+// searches 1000 nodes.
+TEST_F(search_e2e, LimitsBelowTheirRangeStillAnswer) {
+  struct limit_case {
+    const char* go;
+    int deepest;  // the deepest "info depth N" line, 0 for any
+  };
+  const limit_case cases[] = {
+      {"go movetime -5", 0}, {"go movetime -1", 0}, {"go movetime 0", 0},
+      {"go depth -1", 1},    {"go depth 0", 1},     {"go mate 0", 1},
+      {"go mate -3", 1},     {"go nodes -5", 0},    {"go nodes 0", 0},
+  };
+  start(engine);
+  const char* position = "position startpos moves e2e4 e7e5 g1f3";
+  for (const limit_case& c : cases) {
+    send(engine, position);
+    send(engine, c.go);
+    std::vector<std::string> lines;
+    double seconds = wait_bestmove(engine, &lines, CLOCK_SLACK);
+    ASSERT_GE(seconds, 0.0) << c.go;
+    board b;
+    board_from_fen(b, START_FEN);
+    for (const char* move : {"e2e4", "e7e5", "g1f3"}) ASSERT_TRUE(play_legal(b, move));
+    EXPECT_TRUE(play_legal(b, words_of(lines.back()).at(1))) << c.go << ": " << lines.back();
+    int deepest = 0;
+    for (const std::string& line : lines) {
+      if (starts_with(line, "info depth ")) deepest = std::max(deepest, std::stoi(field(line, "depth")));
+    }
+    if (c.deepest > 0) {
+      EXPECT_EQ(deepest, c.deepest) << c.go;
+    }
+  }
+}
+
+// Input that arrives in pieces: the search keeps its clock while the line is incomplete,
+// and the line is acted on once whole.
+TEST_F(search_e2e, ALineArrivingInPiecesDoesNotHoldTheSearch) {
+  start(engine);
+  send(engine, "position startpos moves d2d4 g8f6 c2c4 e7e6 b1c3 f8b4");
+  send(engine, "go movetime 1000");
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(engine_send_raw(engine, "isr"));
+  double seconds = wait_bestmove(engine);
+  EXPECT_GE(seconds, 0.0);
+  EXPECT_LT(seconds, 1.0 + CLOCK_SLACK);
+  ASSERT_TRUE(engine_send_raw(engine, "eady\n"));
+  EXPECT_TRUE(engine_wait_for(engine, "readyok", nullptr, 5.0));
+}
+
+// The end of input: what is owed is answered in order first, then the engine ends.
+TEST_F(search_e2e, EndOfInputAnswersWhatIsOwedThenEnds) {
+  for (const char* threads : {"1", "2"}) {
+    SCOPED_TRACE(threads);
+    engine_process e;
+    start(e);
+    send(e, std::string("setoption name Threads value ") + threads);
+    send(e, "position startpos");
+    send(e, "go infinite");
+    ASSERT_TRUE(engine_wait_for(e, "info depth 2"));
+    send(e, "position fen k7/8/8/8/8/8/8/1R5K b - - 0 1");
+    send(e, "go depth 3");
+    send(e, "position startpos moves e2e4");
+    send(e, "go infinite");  // nothing but the end of input ends this one
+    send(e, "stop");
+    engine_close_input(e);
+    std::string answers[3];
+    for (std::string& answer : answers) ASSERT_TRUE(engine_wait_for(e, "bestmove", &answer));
+    EXPECT_TRUE(starts_with(answers[1], "bestmove a8a7")) << answers[1];
+    board b;
+    board_from_fen(b, START_FEN);
+    ASSERT_TRUE(play_legal(b, "e2e4"));
+    EXPECT_TRUE(play_legal(b, words_of(answers[2]).at(1))) << answers[2];
+    EXPECT_EQ(engine_wait_exit(e), 0);
+
+    // A deep search piped in ends as on "stop", and still answers.
+    engine_process piped;
+    start(piped);
+    send(piped, std::string("setoption name Threads value ") + threads);
+    send(piped, "position startpos moves e2e4");
+    send(piped, "go depth 60");
+    engine_close_input(piped);
+    std::string answer;
+    ASSERT_TRUE(engine_wait_for(piped, "bestmove", &answer));
+    board after_e4;
+    board_from_fen(after_e4, START_FEN);
+    ASSERT_TRUE(play_legal(after_e4, "e2e4"));
+    EXPECT_TRUE(play_legal(after_e4, words_of(answer).at(1))) << answer;
+    EXPECT_EQ(engine_wait_exit(piped), 0);
+  }
+}
+
+// Lines that wait for a search: a limit on how many, and a waiting "go" whose clock
+// counts from when it was read.
+TEST_F(search_e2e, WaitingCommandsAreBoundedAndTheirClockRunsFromTheirReading) {
+  start(engine);
+  send(engine, "position startpos");
+  send(engine, "go infinite");
+  ASSERT_TRUE(engine_wait_for(engine, "info depth 2"));
+  size_t first = engine.next_line;
+  send(engine, "go movetime 1500");
+  for (int i = 0; i < 300; i++) send(engine, "position startpos moves e2e4");
+  send(engine, "isready");
+  ASSERT_TRUE(engine_wait_for(engine, "readyok"));
+  int dropped = 0;
+  for (const std::string& line : engine_lines_since(engine, first)) {
+    if (line == "info string error: 256 commands already wait for the search, this position is dropped") {
+      dropped++;
+    }
+  }
+  EXPECT_EQ(dropped, 1 + 300 - 256);  // the go and 255 positions wait
+  std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+  send(engine, "stop");
+  ASSERT_GE(wait_bestmove(engine), 0.0);
+  // The waiting "go movetime 1500" was read two seconds ago: its time is spent, and its
+  // search reports the time since then.
+  std::vector<std::string> lines;
+  ASSERT_GE(wait_bestmove(engine, &lines), 0.0);
+  std::string summary;
+  for (const std::string& line : lines) {
+    if (starts_with(line, "info time ")) summary = line;
+  }
+  ASSERT_FALSE(summary.empty());
+  EXPECT_GE(std::stoi(field(summary, "time")), 1900) << summary;
+}
+
 TEST_F(search_e2e, QuitDuringASearchEndsTheProcessAtOnce) {
   start(engine);
   send(engine, "position startpos");
@@ -427,6 +564,9 @@ TEST_F(search_e2e, MatesDrawsAndPositionsWithoutMoves) {
       {"0", "position fen rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3",
        "go depth 3", "mate 0", "0000"},
       {"0", "position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "go depth 3", "cp 0", "0000"},
+      // A mate stands on the clock's last move; every other move draws.
+      {"0", "position fen 7k/5Q2/6K1/8/8/8/8/8 w - - 100 80", "go depth 3", "mate 1", "f7g7"},
+      {"0", "position fen 7k/5Q2/6K1/8/8/8/8/8 w - - 99 80", "go depth 3", "mate 1", "f7g7"},
   };
   start(engine);
   for (const score_case& c : cases) {
@@ -446,6 +586,22 @@ TEST_F(search_e2e, MatesDrawsAndPositionsWithoutMoves) {
           << c.position << " / " << best;
     }
   }
+}
+
+// With a contempt that makes a draw worth 500 to the side that moves into it, a move back
+// to a position the game has seen once is no draw: only the third occurrence is.
+TEST_F(search_e2e, TheGamesPastDrawsAtTheThirdOccurrence) {
+  start(engine);
+  send(engine, "setoption name Contempt Factor value -500");
+  const std::string shuffle = "position startpos moves g1f3 g8f6 f3g1";
+  std::string twofold = last_pv_line(search(engine, shuffle, "go depth 4"));
+  std::string threefold =
+      last_pv_line(search(engine, shuffle + " f6g8 g1f3 g8f6 f3g1", "go depth 4"));
+  EXPECT_EQ(score_of(threefold), "cp 500") << threefold;
+  EXPECT_EQ(field(threefold, "pv"), "f6g8") << threefold;
+  ASSERT_FALSE(twofold.empty());
+  EXPECT_NE(score_of(twofold), "cp 500") << twofold;
+  EXPECT_LT(std::abs(std::stoi(field(twofold, "cp"))), 200) << twofold;
 }
 
 // Plays a game between the two engines; every answer must be a legal move, and with

@@ -6,7 +6,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <future>
+#include <string>
 #include <thread>
 
 #include "processor_pin.h"
@@ -21,31 +23,76 @@ class stdin_pipe : public ::testing::Test {
     ASSERT_EQ(pipe(ends), 0);
     ASSERT_EQ(dup2(ends[0], STDIN_FILENO), STDIN_FILENO);
     close(ends[0]);
+    stdin_forget();
   }
   void TearDown() override {
     if (ends[1] >= 0) close(ends[1]);
     dup2(saved_stdin, STDIN_FILENO);
     close(saved_stdin);
+    stdin_forget();
+  }
+  void send(const char* text) {
+    ASSERT_EQ(write(ends[1], text, strlen(text)), static_cast<ssize_t>(strlen(text)));
+  }
+  void close_writer() {
+    close(ends[1]);
+    ends[1] = -1;
   }
   int saved_stdin = -1;
   int ends[2] = {-1, -1};
 };
 
-TEST_F(stdin_pipe, ReportsWaitingInputWithoutReadingIt) {
+TEST_F(stdin_pipe, OnlyAWholeLineIsWaitingInput) {
   EXPECT_FALSE(stdin_has_data());
-  ASSERT_EQ(write(ends[1], "stop\n", 5), 5);
+  send("isr");
+  EXPECT_FALSE(stdin_has_data());  // a line still arriving does not count
+  send("eady\r\nst");
   EXPECT_TRUE(stdin_has_data());
-  EXPECT_TRUE(stdin_has_data());  // still there: polling reads nothing
-  char buffer[8];
-  ASSERT_EQ(read(STDIN_FILENO, buffer, sizeof buffer), 5);
+  EXPECT_TRUE(stdin_has_data());  // still there: polling hands out nothing
+  std::string line;
+  ASSERT_TRUE(stdin_read_line(line));
+  EXPECT_EQ(line, "isready");
+  EXPECT_FALSE(stdin_has_data());  // "st" waits for the rest of its line
+  send("op\n");
+  EXPECT_TRUE(stdin_has_data());
+  ASSERT_TRUE(stdin_read_line(line));
+  EXPECT_EQ(line, "stop");
   EXPECT_FALSE(stdin_has_data());
 }
 
-TEST_F(stdin_pipe, ClosedWriterCountsAsInput) {
-  close(ends[1]);
-  ends[1] = -1;
-  // The next read then finds the end of input.
+TEST_F(stdin_pipe, LongLineArrivingInPiecesIsReadWhole) {
+  // Polls gather the pieces of a line far longer than one read brings.
+  std::string sent;
+  std::thread writer([&] {
+    for (int piece = 0; piece < 64; piece++) {
+      std::string part(8192, static_cast<char>('a' + piece % 26));
+      sent += part;
+      send(part.c_str());
+    }
+    send("\n");
+  });
+  while (!stdin_has_data()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  writer.join();
+  std::string line;
+  ASSERT_TRUE(stdin_read_line(line));
+  EXPECT_EQ(line, sent);
+}
+
+TEST_F(stdin_pipe, TheEndOfInputIsAnsweredOnce) {
+  send("go\nquit");  // a last line without its line feed still counts
+  close_writer();
+  std::string line;
+  ASSERT_TRUE(stdin_has_data());
+  ASSERT_TRUE(stdin_read_line(line));
+  EXPECT_EQ(line, "go");
+  ASSERT_TRUE(stdin_has_data());
+  ASSERT_TRUE(stdin_read_line(line));
+  EXPECT_EQ(line, "quit");
+  // The end itself is waiting input until the reader has answered it.
   EXPECT_TRUE(stdin_has_data());
+  EXPECT_FALSE(stdin_read_line(line));
+  EXPECT_FALSE(stdin_has_data());
+  EXPECT_FALSE(stdin_read_line(line));
 }
 
 TEST(platform, WallClockIsMonotonicMilliseconds) {

@@ -269,7 +269,7 @@ TEST_F(egbb_engine, RootPlaysWhatTheGameAllowsNotJustWhatTheTablesSay) {
     if (name == "KQvK.rtbz" || name == "KRvKP.rtbz") continue;
     std::filesystem::copy_file(file.path(), without_distances + "/" + name);
   }
-  enum score_kind { WIN_SHOWN, DRAW_SHOWN, NO_CLAIM };
+  enum score_kind { WIN_SHOWN, DRAW_SHOWN, LOSS_SHOWN, NO_CLAIM };
   struct game_case {
     const char* what;
     bool distances;
@@ -288,6 +288,13 @@ TEST_F(egbb_engine, RootPlaysWhatTheGameAllowsNotJustWhatTheTablesSay) {
       {"lost: the repetition draws", true, "8/8/8/7K/8/5Q2/8/6k1 w - - 0 1",
        "f3a3 g1f1 a3f3 f1g1 f3a3 g1f1 a3f3", {"f1g1"}, nullptr, DRAW_SHOWN,
        "egbb root draw, 1 of 2 moves kept"},
+      // A position of the game's past repeated once is no draw: the game goes on.
+      {"won: the only winning move goes back to a position the game has seen once", true,
+       "7k/8/6R1/4K3/8/8/3b4/8 b - - 0 1", "h8h7 e5d4 h7h8", {"d4e5"}, nullptr, WIN_SHOWN,
+       "egbb root win, 1 of "},
+      {"lost: going back to a position the game has seen once does not draw", true,
+       "8/7k/6R1/4K3/8/8/3b4/8 w - - 0 2", "e5d4 h7h8 d4e5", {}, nullptr, LOSS_SHOWN,
+       "egbb root loss, "},
       {"won without distances fifteen plies from the limit: the search decides", false,
        "8/8/8/3k4/8/8/8/Q3K3 w - - 85 1", "", {}, nullptr, NO_CLAIM,
        "the fifty-move clock leaves the result open"},
@@ -339,6 +346,9 @@ TEST_F(egbb_engine, RootPlaysWhatTheGameAllowsNotJustWhatTheTablesSay) {
         EXPECT_TRUE(mate ? shown > 0 : shown > ROOT_TABLE_WIN - 100) << search.score;
         break;
       case DRAW_SHOWN: EXPECT_EQ(search.score, "cp 0"); break;
+      case LOSS_SHOWN:
+        EXPECT_TRUE(mate ? shown < 0 : shown < 100 - ROOT_TABLE_WIN) << search.score;
+        break;
       case NO_CLAIM:
         // The search's own score: no win of the tables' (nor a mate it did not find).
         EXPECT_FALSE(mate) << search.score;

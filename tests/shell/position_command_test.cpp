@@ -25,6 +25,7 @@ class PositionCommandTest : public ::testing::Test {
     fen_problem problem;
     position_outcome outcome = position_apply(b, text.data(), rejected, sizeof rejected, problem);
     if (outcome == POSITION_FEN_REFUSED) return "refused";
+    if (outcome == POSITION_LINE_REFUSED) return std::string("out of place: ") + rejected;
     return outcome == POSITION_SET ? "" : rejected;
   }
   void expect_fen(const char* fen) {
@@ -144,7 +145,13 @@ TEST_F(PositionCommandTest, RefusedFenKeepsTheBoardAsItWas) {
       "position fen 4k3/8/8/8/8/8/8/4K3 w KQ e3",
       "position fen 4k3/8/8/8/8/8/8/4K3",
       "position fen",
-      "position startpos fen",
+      "position fen moves e2e4",
+      // Fields that do not read are refused, not guessed.
+      "position fen 4k3/8/8/8/8/8/8/4K3 w - -x 0 1",
+      "position fen 4k3/8/8/8/8/8/8/4K3 w - - -5 1",
+      "position fen 4k3/8/8/8/8/8/8/4K3 w - - 5 x",
+      "position fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1 e2e4",
+      "position fen 4k3/8/8/8/8/8/8/4K3 b - e3x 0 1",
   };
   for (const char* line : lines) {
     ASSERT_EQ(apply("position startpos moves e2e4"), "");
@@ -156,6 +163,38 @@ TEST_F(PositionCommandTest, RefusedFenKeepsTheBoardAsItWas) {
   // right or the square is dropped.
   EXPECT_EQ(apply("position fen 4k3/8/8/8/8/8/8/4K3 w KQkq e6 0 1"), "");
   expect_fen("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
+}
+
+// Only "startpos" or "fen <FEN>", each followed by nothing or "moves", set a position;
+// "fen" and "moves" are keywords only there.
+TEST_F(PositionCommandTest, WordsOutOfPlaceKeepTheBoardAsItWas) {
+  const char* after_e4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1";
+  struct line_case {
+    const char* line;
+    const char* answer;
+  };
+  const line_case cases[] = {
+      {"position foo", "out of place: foo"},
+      {"position fenx 4k3/8/8/8/8/8/8/4K3 w - - 0 1", "out of place: fenx"},
+      {"position startpos e2e4", "out of place: e2e4"},
+      {"position startpos fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1", "out of place: fen"},
+      {"position moves e2e4", "out of place: moves"},
+      {"position", "out of place: "},
+  };
+  for (const line_case& c : cases) {
+    ASSERT_EQ(apply("position startpos moves e2e4"), "");
+    EXPECT_EQ(apply(c.line), c.answer) << c.line;
+    expect_fen(after_e4);
+  }
+  // Among the moves, "fen" and "moves" are words that are not moves.
+  EXPECT_EQ(apply("position startpos moves e2e4 fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1"), "fen");
+  expect_fen(after_e4);
+  EXPECT_EQ(apply("position fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1 moves e1e2 moves e8e7"), "moves");
+  expect_fen("4k3/8/8/8/8/8/4K3/8 b - - 1 1");
+  // The counters are optional, and blanks may end the line.
+  EXPECT_EQ(apply("position fen 4k3/8/8/8/8/8/8/4K3 w - - 7"), "");
+  EXPECT_EQ(b.fifty_clock, 7);
+  EXPECT_EQ(apply("position fen 4k3/8/8/8/8/8/8/4K3 w - -  "), "");
 }
 
 TEST_F(PositionCommandTest, TenThousandKnightMovesKeepTheBoardWorking) {

@@ -74,6 +74,27 @@ TEST_F(analyse, GameFromFenIsNumberedFromItsMove) {
   EXPECT_EQ(game_move_label(line, 2), "42... Kd7");
 }
 
+// White lets Black go back to a position of the game once (2. Rb1 Kh8 repeats the
+// start) and still mates: a position seen once before is no draw, so the moves that
+// allow the repetition keep their winning values and no mark.
+TEST_F(analyse, ARepetitionOfThePastIsNoDrawUntilTheThird) {
+  game_analysis analysis = analysed(
+      "[SetUp \"1\"]\n[FEN \"7k/8/6K1/8/8/8/8/1R6 w - - 0 1\"]\n\n"
+      "1. Rb2 Kg8 2. Rb1 Kh8 3. Rb8# 1-0");
+  ASSERT_EQ(analysis.verdicts.size(), 5u);
+  for (size_t ply : {size_t{0}, size_t{2}}) {
+    const move_verdict& white = analysis.verdicts[ply];
+    ASSERT_TRUE(white.has_eval) << ply;
+    EXPECT_GT(white.eval, 500) << ply;  // still winning, not the draw of a twofold
+    EXPECT_GT(white.white_expected, 0.9) << ply;
+  }
+  EXPECT_EQ(analysis.verdicts[2].nag, 0);
+  // Black's 2... Kh8 repeats the start once: White mates at once, no draw either.
+  ASSERT_TRUE(analysis.verdicts[3].has_eval);
+  EXPECT_EQ(annotate_eval_text(analysis.verdicts[3].eval), "#1");
+  EXPECT_TRUE(analysis.verdicts[4].decided);
+}
+
 TEST_F(analyse, Chess960GameCastlesTheChess960Way) {
   std::string text;
   ASSERT_TRUE(pgn_read_file(QUORVEL_TEST_DATA "/pgn/chess960.pgn", text));

@@ -133,6 +133,42 @@ TEST_F(annotate, LinesStayShortAndNeverLookLikeTagsOrEscapes) {
   EXPECT_GT(lines, 4);
 }
 
+// Readers find [%eval x] with a plain blank in it: a command is never cut across lines,
+// wherever the wrap falls (a comment of every length before it moves it along the line),
+// and only a command too long for any line makes one longer than the width.
+TEST_F(annotate, CommandsStayWholeOnTheirLine) {
+  std::string long_command = "[%evp";
+  for (int i = 0; i < 30; i++) long_command += " " + std::to_string(i * 7 - 100);
+  long_command += "]";
+  analysis.verdicts[1].eval = -391;
+  game.moves[3].comments.push_back("before " + long_command + " after");
+  // From one letter to a comment that fills a line with its braces.
+  for (size_t padding = 1; padding <= static_cast<size_t>(PGN_LINE_WIDTH) - 2; padding++) {
+    game.moves[0].comments = {std::string(padding, 'y')};
+    const std::string text = annotate_game(game, analysis, "Quorvel test");
+    const std::string moves = text.substr(text.find("\n\n") + 2);
+    size_t start = 0;
+    int evals = 0;
+    bool long_seen = false;
+    for (size_t end; (end = moves.find('\n', start)) != std::string::npos; start = end + 1) {
+      const std::string line = moves.substr(start, end - start);
+      for (size_t at = line.find("[%"); at != std::string::npos; at = line.find("[%", at + 1)) {
+        EXPECT_NE(line.find(']', at), std::string::npos) << padding << ": " << line;
+        evals += line.compare(at, 7, "[%eval ") == 0;
+      }
+      if (line.find(long_command) != std::string::npos) {
+        long_seen = true;
+        EXPECT_LE(line.size(), long_command.size() + std::string("{before  after}").size()) << line;
+      } else {
+        EXPECT_LE(line.size(), static_cast<size_t>(PGN_LINE_WIDTH)) << padding << ": " << line;
+      }
+    }
+    EXPECT_EQ(evals, 7) << moves;  // six moves and the better line's first move
+    EXPECT_TRUE(long_seen) << moves;
+    EXPECT_NE(one_line(moves).find("{[%eval -3.91]}"), std::string::npos) << moves;
+  }
+}
+
 TEST_F(annotate, OutputReadsBackAsTheSameGame) {
   const std::string text = annotate_game(game, analysis, "Quorvel test");
   std::vector<pgn_game> again = pgn_read_games(text + text);  // two games one after the other

@@ -125,22 +125,59 @@ TEST(pgn_reader, TextWithoutGamesGivesNone) {
 }
 
 TEST(pgn_reader, WhatIsNoPgnEndsTheMovesRead) {
+  // `next`: the moves of a second game that must be read whole after the broken one
+  // (-1: the text holds one game).
   const struct {
     const char* text;
     size_t moves;
     const char* problem;
+    int next;
   } cases[] = {
-      {"1. e4 e5 2. Nf3 ) Nc6 *", 3, "unexpected ')' on line 1"},
-      {"1. e4 e5\n2. Nf3 @ Nc6 *", 3, "unexpected '@' on line 2"},
-      {"[Event \"unclosed]\n1. e4 *", 0, "a tag that does not read on line 1"},
-      {"1. e4 (1. d4 d5 *", 1, "a variation that is never closed, from line 1"},
-      {"1. e4 $ e5 *", 1, "a $ without its number on line 1"},
+      {"1. e4 e5 2. Nf3 ) Nc6 *", 3, "unexpected ')' on line 1", -1},
+      {"1. e4 e5\n2. Nf3 @ Nc6 *", 3, "unexpected '@' on line 2", -1},
+      {"[Event \"unclosed]\n1. e4 *", 0, "a tag that does not read on line 1", -1},
+      {"1. e4 (1. d4 d5 *", 1, "a variation that is never closed, from line 1", -1},
+      {"1. e4 $ e5 *", 1, "a $ without its number on line 1", -1},
+      {"1. e4 $256 e5 *", 1, "a glyph past $255 ($256) on line 1", -1},
+      {"1. e4 $99999999999 e5 *", 1, "a glyph past $255 ($99999999999) on line 1", -1},
+      {"1. e4 $1234567890123456789012 e5 *", 1, "a glyph past $255 ($123456789012...) on line 1", -1},
+      // A comment never closed ends its game at the next game's Event tag, wherever
+      // it stands: in the moves, in a variation, before the first move.
+      {"[Event \"a\"]\n\n1. e4 {never closed\n2. d4 d5 *\n\n[Event \"b\"]\n\n1. c4 {closed} e5 2. Nc3 *\n", 1,
+       "a comment that is never closed, from line 3", 3},
+      {"[Event \"a\"]\n\n1. e4 (1. d4 {never closed\n\n[Event \"b\"]\n1. c4 *", 1,
+       "a comment that is never closed, from line 3", 1},
+      {"[Event \"a\"]\n{never closed\n[Event\t\"b\"]\n1. c4 *", 0, "a comment that is never closed, from line 2", 1},
+      {"1. e4 e5 {runs to the end\n[White \"not an Event tag\"]\n", 2, "a comment that is never closed, from line 1",
+       -1},
   };
   for (const auto& c : cases) {
     std::vector<pgn_game> games = pgn_read_games(c.text);
-    ASSERT_EQ(games.size(), 1u) << c.text;
+    ASSERT_EQ(games.size(), c.next < 0 ? 1u : 2u) << c.text;
     EXPECT_EQ(games[0].moves.size(), c.moves) << c.text;
     EXPECT_EQ(games[0].problem, c.problem) << c.text;
+    if (c.next < 0) continue;
+    EXPECT_EQ(pgn_tag_value(games[0], "Event"), "a") << c.text;
+    EXPECT_EQ(games[0].tags.size(), 1u) << c.text;  // nothing of the next game's
+    EXPECT_EQ(games[1].number, 2) << c.text;
+    EXPECT_EQ(pgn_tag_value(games[1], "Event"), "b") << c.text;
+    EXPECT_EQ(games[1].moves.size(), static_cast<size_t>(c.next)) << c.text;
+    EXPECT_EQ(games[1].problem, "") << c.text;
+    EXPECT_EQ(games[1].result, "*") << c.text;
+  }
+}
+
+TEST(pgn_reader, GlyphsRunFromZeroTo255) {
+  const struct {
+    const char* glyph;
+    int nag;
+  } cases[] = {{"$0", 0}, {"$7", 7}, {"$007", 7}, {"$146", 146}, {"$255", 255}};
+  for (const auto& c : cases) {
+    std::vector<pgn_game> games = pgn_read_games(std::string("1. e4 ") + c.glyph + " e5 *");
+    ASSERT_EQ(games.size(), 1u) << c.glyph;
+    EXPECT_EQ(games[0].problem, "") << c.glyph;
+    ASSERT_EQ(games[0].moves.size(), 2u) << c.glyph;
+    EXPECT_EQ(games[0].moves[0].nags, std::vector<int>{c.nag}) << c.glyph;
   }
 }
 
