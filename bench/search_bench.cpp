@@ -36,19 +36,18 @@ void search_fixed_depth(benchmark::State& state) {
   int64_t nodes = 0;
   double seconds = 0.0;
   double processor_seconds = 0.0;
+  search_result found;
   for (auto _ : state) {
-    threads_start();
     nodes = 0;
     seconds = 0.0;
     processor_seconds = 0.0;
     for (const char* fen : bench_positions) {
-      bench_search_position(fen, bench_depth);
-      nodes += search_total_nodes();
-      seconds += timer_wall(search_stats.search_timer);
-      processor_seconds += timer_process(search_stats.search_timer);
-      benchmark::DoNotOptimize(best_lines[0].move);
+      bench_search_position(fen, bench_depth, found);
+      nodes += found.nodes;
+      seconds += found.seconds;
+      processor_seconds += found.processor_seconds;
+      benchmark::DoNotOptimize(found.move);
     }
-    threads_stop();
   }
   state.counters["depth"] = bench_depth;
   state.counters["nodes"] = static_cast<double>(nodes);

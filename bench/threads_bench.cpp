@@ -66,13 +66,12 @@ struct thread_figures {
 void search_once(const char* fen, int threads, thread_figures& figures) {
   option_assign("Threads", std::to_string(threads).c_str());
   const int64_t blocks = thread_block_total();
-  threads_start();
-  bench_search_position(fen, bench_depth);
-  threads_stop();
+  search_result found;
+  bench_search_position(fen, bench_depth, found);
   figures.blocks += thread_block_total() - blocks;
-  figures.nodes += search_total_nodes();
-  figures.seconds += timer_wall(search_stats.search_timer);
-  figures.processor_seconds += timer_process(search_stats.search_timer);
+  figures.nodes += found.nodes;
+  figures.seconds += found.seconds;
+  figures.processor_seconds += found.processor_seconds;
 }
 
 void threads_speedup(benchmark::State& state) {

@@ -30,7 +30,10 @@ constexpr int64_t LEVEL_POLL_MIN = 64;
 
 bool book_answer() {
   // The book describes standard chess only.
-  if (!option_is_on("OwnBook") || option_is_on("UCI_Chess960") || search_limits.infinite) return false;
+  if (!option_is_on("OwnBook") || option_is_on("UCI_Chess960") || search_limits.infinite ||
+      search_limits.book_off) {
+    return false;
+  }
   int move = book_pick_move(protocol_board);
   if (move == NO_MOVE) return false;
   best_line& line = best_lines[0];
@@ -179,6 +182,10 @@ void search_run() {
   trans_new_search();
   picker_tables_init();
   root_prepare(root_list, search_board);
+  if (search_limits.multi_pv > 0) {
+    search_params.multi_pv = search_limits.multi_pv < BEST_LINE_COUNT ? search_limits.multi_pv
+                                                                      : BEST_LINE_COUNT;
+  }
   root_tables_filter(root_list, protocol_board);
   level_limits();
   const int multi_pv = search_params.multi_pv;
@@ -216,4 +223,23 @@ void search_run() {
   answer_unscored_root(root_list);
   if (root_list.count == 0) report_no_move(search_board);
   level_choose();
+}
+
+void search_run_plain(const board& position) {
+  picker_tables_init();
+  board_clone(search_board, position);
+  list_legal(root_list, search_board);
+  root_prepare(root_list, search_board);
+  trans_new_search();
+  timer_reset(search_stats.search_timer);
+  timer_start(search_stats.search_timer);
+  threads_start();
+  for (int depth = 1; depth <= search_limits.depth_limit; depth++) {
+    board_clone(search_board, position);
+    search_iteration(root_list, search_board, depth,
+                     depth == 1 ? ROOT_FIRST_ITERATION : ROOT_NORMAL);
+    search_refresh_stats();
+  }
+  threads_stop();
+  timer_stop(search_stats.search_timer);
 }

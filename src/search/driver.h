@@ -1,9 +1,15 @@
 // The search driver: book probe, iterative deepening and time allocation.
 #pragma once
+#include "board/board.h"
 
 // Runs one search of the protocol board under the current limits; best line 0
 // holds the answer.
 void search_run();
+// The benchmark's search of a position: exactly depth_limit iterations and nothing of
+// the driver around them: no book, time, node or single-reply rule, no carry-over from
+// one iteration to the next (each aspiration window is centred as on a first search).
+// The protocol board is not touched.
+void search_run_plain(const board& position);
 // Sets the three time limits from the clock time and increment (seconds) and
 // the number of moves to go.
 void time_allocate(double time, double increment, int moves_to_go);

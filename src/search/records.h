@@ -25,6 +25,8 @@ struct search_limits_record {
   double time_extended;
   bool has_node_limit;
   int64_t node_limit;
+  bool book_off;  // the opening book is not asked
+  int multi_pv;   // lines searched with exact values; 0 for the MultiPV option
 };
 
 struct search_control_record {

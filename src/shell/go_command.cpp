@@ -6,17 +6,11 @@
 
 #include "board/board.h"
 #include "board/move.h"
-#include "eval/evaluate.h"
-#include "eval/material.h"
-#include "eval/pawns.h"
-#include "ground/options.h"
 #include "ground/platform.h"
 #include "ground/util.h"
-#include "knowledge/bitbase.h"
-#include "knowledge/tablebase.h"
-#include "search/driver.h"
 #include "search/level.h"
 #include "search/records.h"
+#include "search/request.h"
 #include "search/threads.h"
 #include "search/trans.h"
 #include "shell/protocol.h"
@@ -88,41 +82,39 @@ bool read_go_words(char* line, go_words& words) {
   return true;
 }
 
-void set_limits(const go_words& words) {
-  search_limits_record& limits = search_limits;
+// The search the words ask for: the side to move's clock, a move time, a depth (from a
+// mate count too), a node count, and whether it is held until "stop" or "ponderhit".
+search_request request_of(const go_words& words) {
+  search_request request;
+  request.position = &protocol_board;
+  request.made_at = command_read_wall();
   if (words.depth >= 0) {
-    limits.has_depth_limit = true;
-    limits.depth_limit = words.depth;
+    request.depth = words.depth;
   } else if (words.mate >= 0) {
-    limits.has_depth_limit = true;
     // Beyond the deepest iteration every mate depth searches alike.
-    limits.depth_limit = words.mate > 1000 ? 1999 : 2 * words.mate - 1;
+    request.depth = words.mate > 1000 ? 1999 : 2 * words.mate - 1;
   }
-  if (words.nodes > 0) {
-    limits.has_node_limit = true;
-    limits.node_limit = words.nodes;
-  }
+  request.nodes = words.nodes > 0 ? words.nodes : 0;
   int side = protocol_board.side_to_move == BLACK ? BLACK : WHITE;
-  double time = words.time[side];
-  double increment = words.increment[side] < 0.0 ? 0.0 : words.increment[side];
   int moves_to_go = words.moves_to_go;
   if (moves_to_go < 1 || moves_to_go > DEFAULT_MOVES_TO_GO) moves_to_go = DEFAULT_MOVES_TO_GO;
-  time_emergency = 0.0;
   if (words.move_time >= 0.0) {
-    limits.has_time_limit = true;
-    limits.time_target = 5.0 * words.move_time;
-    limits.time_max = words.move_time;
-    // An unsettled root searches on to the move time; only a settled best move may
-    // end the search sooner.
-    limits.time_extended = words.move_time;
-    time_emergency = words.move_time;
+    request.time_rule = SEARCH_TIME_MOVE;
+    request.move_time = words.move_time;
   } else if (words.has_time[side]) {
     // A clock that has run below zero still limits the search: it counts as empty.
-    limits.has_time_limit = true;
-    time_allocate(time < 0.0 ? 0.0 : time, increment, moves_to_go);
+    request.time_rule = SEARCH_TIME_CLOCK;
+    request.clock = words.time[side] < 0.0 ? 0.0 : words.time[side];
+    request.increment = words.increment[side] < 0.0 ? 0.0 : words.increment[side];
+    request.moves_to_go = moves_to_go;
   }
-  if (words.infinite || words.ponder) limits.infinite = true;
+  request.infinite = words.infinite || words.ponder;
+  return request;
 }
+
+// The answer of the last search, given at its end or, when held, at "stop" or
+// "ponderhit".
+search_result last_search;
 
 }  // namespace
 
@@ -130,38 +122,30 @@ void parse_go(char* line) {
   go_words words;
   // Refused as a whole: no search, so no best move is owed.
   if (!read_go_words(line, words)) return;
-  search_reset();
-  egtb_reset_counters();
-  egbb_reset_counters();
-  eval_read_weights();
-  set_limits(words);
-
+  const search_request request = request_of(words);
   search_running = true;
-  hold_bestmove = words.infinite || words.ponder;
+  hold_bestmove = request.infinite;
   bestmove_owed = false;
-  search_run();
-  search_refresh_stats();
+  search_go(request, last_search);
   search_running = false;
   bestmove_owed = hold_bestmove;
   if (!bestmove_owed) report_bestmove();
 }
 
 void report_bestmove() {
-  send_line("info time %.0f nodes %" PRId64 " nps %.0f cpuload %.0f",
-            search_stats.elapsed * 1000.0, search_total_nodes(), search_stats.nps,
-            search_stats.cpu_load * 1000.0);
+  const search_result& result = last_search;
+  send_line("info time %.0f nodes %" PRId64 " nps %.0f cpuload %.0f", result.seconds * 1000.0,
+            result.nodes, result.nps, result.cpu_load * 1000.0);
   trans_send_hashfull();
-  const best_line& line = best_lines[0];
-  if (!move_valid(line.move)) {
+  if (result.move == NO_MOVE) {
     // No legal move: the protocol's null move.
     send_line("bestmove 0000");
     return;
   }
   char move[MOVE_TEXT_SIZE];
   char ponder[MOVE_TEXT_SIZE];
-  move_text(line.move, move, sizeof move);
-  if (line.pv[0] == line.move && move_valid(line.pv[1]) &&
-      move_text(line.pv[1], ponder, sizeof ponder)) {
+  move_text(result.move, move, sizeof move);
+  if (result.ponder != NO_MOVE && move_text(result.ponder, ponder, sizeof ponder)) {
     send_line("bestmove %s ponder %s", move, ponder);
   } else {
     send_line("bestmove %s", move);
@@ -169,9 +153,8 @@ void report_bestmove() {
 }
 
 void handle_go(char* line) {
-  // The clock of the move runs from when the line was read, whatever the
+  // The clock of the move runs from when the line was read (request_of), whatever the
   // initialisation costs or however long it waited for an earlier search.
-  go_received_wall = command_read_wall();
   engine_init_once();
   parse_go(line);
 }
@@ -188,7 +171,7 @@ void handle_stop() {
 
 void handle_ponderhit() {
   if (search_running) {
-    search_limits.infinite = false;
+    search_ponderhit();
     hold_bestmove = false;
   } else if (bestmove_owed) {
     report_bestmove();
@@ -198,9 +181,7 @@ void handle_ponderhit() {
 
 void handle_ucinewgame() {
   if (!engine_initialised || search_running || bestmove_owed) return;
-  trans_wipe();
-  pawn_table_clear();
-  material_table_clear();
+  search_new_game();
   // Each game of a limited level draws its errors afresh.
   level_seed_from_clock();
 }

@@ -13,10 +13,8 @@
 #include "knowledge/bitbase.h"
 #include "knowledge/book.h"
 #include "knowledge/tablebase.h"
-#include "search/driver.h"
-#include "search/interior.h"
 #include "search/records.h"
-#include "search/root_tables.h"
+#include "search/request.h"
 #include "tools/san.h"
 
 namespace {
@@ -59,26 +57,25 @@ int capped(int value) {
   return value > LOSS_SCORE_CAP ? LOSS_SCORE_CAP : (value < -LOSS_SCORE_CAP ? -LOSS_SCORE_CAP : value);
 }
 
-void set_limits(const analyse_effort& effort) {
-  search_limits_record& limits = search_limits;
-  time_emergency = 0.0;
+// The search of one position: at a fixed depth or node count, or at the move time with
+// every time rule at that time (the search ends when it is up, or sooner when the rules
+// find the best move settled: an easy move after a fifth of it, a steady one after
+// three fifths), never as soon as the root wavers.
+search_request request_of(board& b, const analyse_settings& settings) {
+  search_request request;
+  request.position = &b;
+  request.book = false;
+  request.multi_pv = settings.lines < 1 ? 1 : settings.lines;
+  const analyse_effort& effort = settings.effort;
   if (effort.depth > 0) {
-    limits.has_depth_limit = true;
-    limits.depth_limit = effort.depth;
+    request.depth = effort.depth;
   } else if (effort.nodes > 0) {
-    limits.has_node_limit = true;
-    limits.node_limit = effort.nodes;
+    request.nodes = effort.nodes;
   } else {
-    // Every time rule of the search at the time given: the search ends when it is up,
-    // or sooner when the rules find the best move settled (an easy move after a fifth
-    // of it, a steady one after three fifths), never as soon as the root wavers.
-    const double seconds = effort.movetime_ms / 1000.0;
-    limits.has_time_limit = true;
-    limits.time_target = seconds;
-    limits.time_max = seconds;
-    limits.time_extended = seconds;
-    time_emergency = seconds;
+    request.time_rule = SEARCH_TIME_SETTLED;
+    request.move_time = effort.movetime_ms / 1000.0;
   }
+  return request;
 }
 
 // The moves of a line in SAN from the board, as far as they are legal, at most `plies`.
@@ -230,30 +227,23 @@ position_search analyse_search(board& b, const analyse_settings& settings) {
     result.value = board_side_in_check(b) ? -SCORE_MATE : 0;
     return result;
   }
-  board_clone(protocol_board, b);
   // Quiet, and deaf to standard input: the search neither reports nor polls commands.
   search_set_output(false);
-  search_reset();
-  egtb_reset_counters();
-  egbb_reset_counters();
-  eval_read_weights();
-  set_limits(settings.effort);
-  search_run();
-  search_refresh_stats();
+  search_result found;
+  search_go(request_of(b, settings), found);
   result.searched = true;
   int count = settings.lines < 1 ? 1 : settings.lines;
   if (count > legal.count) count = legal.count;
-  for (int i = 0; i < count && i < BEST_LINE_COUNT; i++) {
-    const best_line& found = best_lines[i];
-    if (!move_valid(found.move)) break;
+  for (int i = 0; i < count && i < static_cast<int>(found.lines.size()); i++) {
+    const best_line& line_found = found.lines[static_cast<size_t>(i)];
     engine_line line;
-    line.value = root_tables_shown(found.value, search_params.draw_value);
-    if (found.pv[0] == found.move) {
-      for (int j = 0; j < PV_SIZE && found.pv[j] != NO_MOVE && j < BETTER_LINE_PLIES; j++) {
-        line.moves.push_back(found.pv[j]);
+    line.value = line_found.value;
+    if (line_found.pv[0] == line_found.move) {
+      for (int j = 0; j < PV_SIZE && line_found.pv[j] != NO_MOVE && j < BETTER_LINE_PLIES; j++) {
+        line.moves.push_back(line_found.pv[j]);
       }
     } else {
-      line.moves.push_back(found.move);
+      line.moves.push_back(line_found.move);
     }
     result.lines.push_back(line);
   }

@@ -5,10 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "eval/material.h"
-#include "eval/pawns.h"
 #include "ground/platform.h"
-#include "search/trans.h"
+#include "search/request.h"
 #include "tools/analyse_progress.h"
 #include "tools/analysis_report.h"
 #include "tools/annotate_pgn.h"
@@ -105,14 +103,6 @@ std::string write_error(const std::string& name) {
   return "cannot write " + name + (error != 0 ? std::string(": ") + strerror(error) : std::string());
 }
 
-// A fresh table and fresh evaluation caches for each game, as a new game in play gets:
-// a game's analysis does not depend on the games before it in the file.
-void new_game() {
-  trans_wipe();
-  pawn_table_clear();
-  material_table_clear();
-}
-
 }  // namespace
 
 int analyse_run(const analyse_request& request) {
@@ -174,7 +164,9 @@ int analyse_run(const analyse_request& request) {
     const pgn_game& game = games[i];
     const double start = report.seconds();
     int searched = 0;
-    new_game();
+    // A fresh table and fresh evaluation caches for each game, as a new game in play gets:
+    // a game's analysis does not depend on the games before it in the file.
+    search_new_game();
     analyse_game(lines[i], request.settings, analyses[i], [&] {
       searched++;
       report.position_done();

@@ -3,19 +3,10 @@
 #include <cinttypes>
 #include <cstdlib>
 
-#include "board/legality.h"
 #include "board/move.h"
-#include "eval/material.h"
-#include "eval/pawns.h"
 #include "ground/options.h"
 #include "ground/output.h"
 #include "ground/platform.h"
-#include "knowledge/bitbase.h"
-#include "knowledge/tablebase.h"
-#include "search/ordering.h"
-#include "search/root.h"
-#include "search/threads.h"
-#include "search/trans.h"
 #include "tools/bench_positions.h"
 
 bench_result bench_results[BENCH_RESULT_COUNT];
@@ -37,46 +28,21 @@ void bench_result_clear(bench_result& result) {
 
 }  // namespace
 
-void test_state_reset() {
-  pawn_table_clear();
-  search_reset();
-  material_table_clear();
-  trans_wipe();
-  egtb_reset_counters();
-  egbb_reset_counters();
-}
-
-void bench_search(board& b) {
-  picker_tables_init();
-  list_legal(root_list, b);
-  board_clone(search_board, b);
-  root_prepare(root_list, search_board);
-  trans_new_search();
-  timer_reset(search_stats.search_timer);
-  timer_start(search_stats.search_timer);
-  for (int depth = 1; depth <= search_limits.depth_limit; depth++) {
-    board_clone(search_board, b);
-    search_iteration(root_list, search_board, depth,
-                     depth == 1 ? ROOT_FIRST_ITERATION : ROOT_NORMAL);
-    search_refresh_stats();
-  }
-  timer_stop(search_stats.search_timer);
-}
-
-void bench_search_position(const char* fen, int depth) {
-  // The search records take their output and polling switches from the output switch
-  // when they are reset: off for this search, whatever the caller's setting.
-  bool output = show_output;
+void bench_search_position(const char* fen, int depth, search_result& result) {
+  // Quiet and deaf to input, whatever the caller's output setting.
+  const bool output = show_output;
   search_set_output(false);
-  test_state_reset();
-  search_set_output(output);
-  search_limits.has_depth_limit = true;
-  search_limits.depth_limit = depth < BENCH_MAX_DEPTH ? depth : BENCH_MAX_DEPTH;
+  search_state_reset();
   static board position;
   board_from_fen(position, fen, option_is_on("UCI_Chess960"));
   // The wiped table is backed with memory before the clock starts.
   table_memory_wait();
-  bench_search(position);
+  search_request request;
+  request.position = &position;
+  request.depth = depth < BENCH_MAX_DEPTH ? depth : BENCH_MAX_DEPTH;
+  request.plain = true;
+  search_go(request, result);
+  search_set_output(output);
 }
 
 void bench_results_clear() {
@@ -86,16 +52,15 @@ void bench_results_clear() {
 void bench_run(int depth) {
   bench_results_clear();
   search_set_output(false);
-  threads_start();
+  search_result found;
   for (int i = 0; i < BENCH_POSITION_COUNT; i++) {
-    bench_search_position(bench_positions[i], depth);
+    bench_search_position(bench_positions[i], depth, found);
     bench_result& result = bench_results[i];
-    result.line = best_lines[0];
-    result.speed = search_stats.nps;
-    result.search_nodes = search_total_nodes();
-    result.search_seconds = timer_wall(search_stats.search_timer);
+    if (!found.lines.empty()) result.line = found.lines[0];
+    result.speed = found.nps;
+    result.search_nodes = found.nodes;
+    result.search_seconds = found.seconds;
   }
-  threads_stop();
   bench_report();
   search_set_output(true);
 }

@@ -5,6 +5,7 @@
 
 #include "board/board.h"
 #include "search/records.h"
+#include "search/request.h"
 
 constexpr int BENCH_RESULT_COUNT = 256;
 // The deepest iteration a benchmark search runs, the search driver's own ceiling.
@@ -24,18 +25,12 @@ extern bench_result bench_results[BENCH_RESULT_COUNT];
 // "debug bench N": every position to depth N with the helper threads awake and the
 // search output off; the report follows the last search.
 void bench_run(int depth);
-// One fixed-depth search of `b` to the depth limit of search_limits, without book,
-// time or node limits, input polling or output.
-void bench_search(board& b);
 // Clears every cache and counter that could carry information from one search to the
-// next, then searches the position of the FEN text to the depth. Shared by the
-// benchmark command and the search benchmark.
-void bench_search_position(const char* fen, int depth);
+// next, then searches the position of the FEN text to the depth, without book or
+// output. Shared by the benchmark command and the search benchmarks.
+void bench_search_position(const char* fen, int depth, search_result& result);
 void bench_report();
 void bench_results_clear();
 // The sum of the searches' nodes and of their real times over the positions.
 int64_t bench_total_nodes();
 double bench_total_seconds();
-// Pawn and material tables, search records, transposition table and the probe
-// counters of the endgame libraries: nothing of one search reaches the next.
-void test_state_reset();

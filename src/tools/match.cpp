@@ -10,8 +10,8 @@
 #include "ground/options.h"
 #include "ground/output.h"
 #include "ground/util.h"
-#include "search/driver.h"
 #include "search/records.h"
+#include "search/request.h"
 #include "tools/bench.h"
 
 int match_depth = 0;
@@ -115,12 +115,12 @@ void match_play_game(const char* command, const board& start, int game) {
     fflush(stdout);
     set = 1 - set;
     option_set_select(set);
-    test_state_reset();
-    match_set_limits(info, set);
-    eval_read_weights();
-    search_run();
-    int move = best_lines[0].move;
-    if (match_time > 0) info.clock[set] += info.increment - search_stats.elapsed;
+    // Each move from cleared caches: nothing of one set's search helps the other's.
+    search_state_reset();
+    search_result found;
+    search_go(match_request(info, set), found);
+    int move = found.move;
+    if (match_time > 0) info.clock[set] += info.increment - found.seconds;
     if (!move_valid(move)) {
       // Only a search that could not finish a single root move leaves none.
       outcome = GAME_DRAWN;
@@ -140,18 +140,20 @@ void match_clocks_init(game_info& game) {
   game.increment = match_increment;
 }
 
-void match_set_limits(const game_info& game, int set) {
-  search_limits_record& limits = search_limits;
+search_request match_request(const game_info& game, int set) {
+  search_request request;
+  request.position = &protocol_board;
   if (match_depth > 0) {
-    limits.has_depth_limit = true;
-    limits.depth_limit = match_depth;
+    request.depth = match_depth;
   } else if (match_nodes > 0) {
-    limits.has_node_limit = true;
-    limits.node_limit = match_nodes;
+    request.nodes = match_nodes;
   } else if (match_time > 0) {
-    limits.has_time_limit = true;
-    time_allocate(game.clock[set], game.increment, MATCH_MOVES_TO_GO);
+    request.time_rule = SEARCH_TIME_CLOCK;
+    request.clock = game.clock[set];
+    request.increment = game.increment;
+    request.moves_to_go = MATCH_MOVES_TO_GO;
   }
+  return request;
 }
 
 // The game's own rules: a threefold repetition, the fifty-move rule, or an ending

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "board/board.h"
+#include "search/request.h"
 
 constexpr int MATCH_OPENING_COUNT = 47;
 constexpr int MATCH_GAME_COUNT = 2 * MATCH_OPENING_COUNT;
@@ -63,7 +64,8 @@ void match_play_pair(const char* command, const board& start);
 // in game 1 the default set does. The result is counted.
 void match_play_game(const char* command, const board& start, int game);
 void match_clocks_init(game_info& game);
-void match_set_limits(const game_info& game, int set);
+// The search of the set to move: the match's depth, node count or clock.
+search_request match_request(const game_info& game, int set);
 // The standing of `b` after a move of `set`: the set that mates wins, stalemate, the
 // draw rules and recognised draws are draws, a set whose clock fell below 0 loses.
 game_outcome match_outcome(board& b, const game_info& game, int set);

@@ -11,9 +11,9 @@
 #include "board/board.h"
 #include "board/make_move.h"
 #include "board/values.h"
+#include "search/request.h"
 #include "tools/analyse.h"
 #include "tools/annotate_pgn.h"
-#include "tools/bench.h"
 #include "tools/pgn.h"
 #include "tools/san.h"
 #include "tools/tools_fixture.h"
@@ -35,7 +35,7 @@ class analyse : public tools_test {
     EXPECT_TRUE(game_line_read(only_game(text), line)) << line.problem;
     analyse_settings settings;
     settings.effort = analyse_effort{0, depth, 0};
-    test_state_reset();  // as at the start of a game of a run: nothing of earlier tests
+    search_state_reset();  // as at the start of a game of a run: nothing of earlier tests
     game_analysis analysis;
     int searches = 0;
     analyse_game(line, settings, analysis, [&] { searches++; });

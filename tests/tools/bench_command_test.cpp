@@ -72,12 +72,13 @@ TEST_F(bench_command, EachPositionStartsFromClearedCaches) {
   // gives what it gave inside the benchmark.
   run(4);
   const int positions[] = {1, 9, 15};
+  search_result found;
   for (int i : positions) {
-    bench_search_position(bench_positions[(i + 5) % BENCH_POSITION_COUNT], 4);
-    bench_search_position(bench_positions[i], 4);
-    EXPECT_EQ(search_total_nodes(), bench_results[i].search_nodes) << i;
-    EXPECT_EQ(best_lines[0].move, bench_results[i].line.move) << i;
-    EXPECT_EQ(best_lines[0].value, bench_results[i].line.value) << i;
+    bench_search_position(bench_positions[(i + 5) % BENCH_POSITION_COUNT], 4, found);
+    bench_search_position(bench_positions[i], 4, found);
+    EXPECT_EQ(found.nodes, bench_results[i].search_nodes) << i;
+    EXPECT_EQ(found.move, bench_results[i].line.move) << i;
+    EXPECT_EQ(found.value, bench_results[i].line.value) << i;
   }
 }
 
