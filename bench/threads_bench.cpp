@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+#include "busy_process.h"
+
 #include "ground/options.h"
 #include "ground/platform.h"
 #include "search/records.h"

@@ -1,3 +1,4 @@
+// The attack tables and the attack, check and pin tests.
 #include "board/attacks.h"
 
 #include "board/sliders.h"

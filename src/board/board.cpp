@@ -1,3 +1,4 @@
+// The board record: FEN reading and checking, the piece lists and keys, the key history.
 #include "board/board.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Generating check evasions and quiet checking moves.
 #include "board/evasions.h"
 
 #include "board/make_move.h"

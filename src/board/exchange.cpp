@@ -1,3 +1,4 @@
+// Static exchange evaluation.
 #include "board/exchange.h"
 
 #include "board/attacks.h"

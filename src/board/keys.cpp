@@ -1,3 +1,4 @@
+// The Zobrist keys of positions, pawn structures and material.
 #include "board/keys.h"
 
 #include "ground/util.h"

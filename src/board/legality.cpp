@@ -1,3 +1,4 @@
+// Whether a move is legal, the legal move list, and mate, stalemate and the draw rules.
 #include "board/legality.h"
 
 #include "board/attacks.h"

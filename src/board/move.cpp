@@ -1,3 +1,4 @@
+// Move codes in coordinate text, and move lists.
 #include "board/move.h"
 
 #include "board/board.h"

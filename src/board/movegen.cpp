@@ -1,3 +1,4 @@
+// Pseudo-legal move generation, in a fixed order.
 #include "board/movegen.h"
 
 #include "board/attacks.h"

@@ -1,3 +1,4 @@
+// Bishop and rook reach over any occupancy, from tables.
 #include "board/sliders.h"
 
 #include "board/attacks.h"

@@ -1,3 +1,4 @@
+// The square, piece and step tables of the padded board.
 #include "board/squares.h"
 
 const int sq64_to_square[64] = {

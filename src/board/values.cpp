@@ -1,3 +1,4 @@
+// The piece values and the score scale.
 #include "board/values.h"
 
 #include "board/squares.h"

@@ -1,3 +1,4 @@
+// Building the piece-square tables from their profiles and the option weights.
 #include "eval/pst.h"
 
 #include "eval/terms.h"

@@ -1,3 +1,4 @@
+// The two option sets: declaring, storing and reading the UCI options.
 #include "ground/options.h"
 
 #include <cstdlib>

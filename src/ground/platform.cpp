@@ -386,38 +386,4 @@ void word_wake(std::atomic<int>& word) {
           nullptr, 0);
 }
 
-int runnable_thread_count() {
-  // The fourth field of the load average file: "<runnable>/<all>".
-  int fd = open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  char text[128];
-  ssize_t length = read(fd, text, sizeof text - 1);
-  close(fd);
-  if (length <= 0) return -1;
-  text[length] = '\0';
-  const char* field = text;
-  for (int blanks = 0; blanks < 3 && field != nullptr; blanks++) {
-    field = strchr(field, ' ');
-    if (field != nullptr) field++;
-  }
-  if (field == nullptr || *field < '0' || *field > '9') return -1;
-  return atoi(field);
-}
-
-int busy_process_start() {
-  pid_t child = fork();
-  if (child == 0) {
-    // Only a loop: nothing that could take a lock another thread of the parent held.
-    for (;;) asm volatile("" ::: "memory");
-  }
-  return child > 0 ? static_cast<int>(child) : -1;
-}
-
-void busy_process_stop(int id) {
-  if (id <= 0) return;
-  kill(static_cast<pid_t>(id), SIGKILL);
-  int status = 0;
-  waitpid(static_cast<pid_t>(id), &status, 0);
-}
-
 void process_exit_now(int status) { _exit(status); }

@@ -89,15 +89,6 @@ int processor_count();
 void word_wait(std::atomic<int>& word, int expected, int timeout_ms);
 // Wakes every thread blocked in word_wait on the word.
 void word_wake(std::atomic<int>& word);
-// The number of threads of the whole machine that are running or waiting to run now,
-// this process's included; -1 when the system does not tell.
-int runnable_thread_count();
-// A child process that does nothing but burn processor time at normal priority, on
-// whichever processor the system gives it: the load of another program on the machine,
-// for measurements. Its id, or -1 when it could not be started.
-int busy_process_start();
-// Ends such a process and waits for it.
-void busy_process_stop(int id);
 // Ends the process with the status at once, without running exit handlers: for
 // when other threads may still be at work on process-wide tables.
 [[noreturn]] void process_exit_now(int status);

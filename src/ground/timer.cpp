@@ -1,3 +1,4 @@
+// The stopwatch of real and processor time.
 #include "ground/timer.h"
 
 #include "ground/platform.h"

@@ -1,3 +1,4 @@
+// Fatal exit, checked allocation, text helpers and random numbers.
 #include "ground/util.h"
 
 #include <cctype>

@@ -1,3 +1,5 @@
+// The search driver: the book, the root's preparation, iterative deepening and the
+// time rules between iterations.
 #include "search/driver.h"
 
 #include "board/legality.h"

@@ -1,3 +1,4 @@
+// The interior node search.
 #include "search/interior.h"
 
 #include <cmath>

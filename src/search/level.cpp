@@ -1,3 +1,4 @@
+// Playing levels: the node budget, the chosen move and its errors.
 #include "search/level.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Move ordering: the move pickers, killers, history and gains.
 #include "search/ordering.h"
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// The quiescence search.
 #include "search/quiesce.h"
 
 #include "board/attacks.h"

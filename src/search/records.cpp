@@ -1,3 +1,4 @@
+// The shared search records: reset, node counts and the best lines.
 #include "search/records.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The root search: ordering the root moves, the aspiration loop and MultiPV.
 #include "search/root.h"
 
 #include "board/make_move.h"

@@ -1,3 +1,4 @@
+// The endgame tables at the root: which root moves keep the best result.
 #include "search/root_tables.h"
 
 #include "board/legality.h"

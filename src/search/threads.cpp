@@ -7,6 +7,7 @@
 // handing work over (the active split point, the killers) is seen by the helper.
 #include "search/threads.h"
 
+#include "ground/machine.h"
 #include "ground/options.h"
 #include "search/driver.h"
 #include "search/interior.h"
@@ -437,7 +438,7 @@ void threads_watch_machine(double elapsed) {
   if (count < 2 || oversubscribed.load(std::memory_order_relaxed)) return;
   if (load_sampled_at >= 0.0 && elapsed < load_sampled_at + LOAD_SAMPLE_SECONDS) return;
   load_sampled_at = elapsed;
-  const int runnable = runnable_thread_count();
+  const int runnable = machine_runnable_threads();
   if (runnable < 0) return;
   // Every thread of the engine that does not block wants a processor, this one too.
   int others = runnable - (count - blocked_now.load(std::memory_order_relaxed));

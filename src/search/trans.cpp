@@ -1,3 +1,4 @@
+// The transposition table.
 #include "search/trans.h"
 
 #include <atomic>

@@ -18,8 +18,8 @@
 #include "search/threads.h"
 #include "search/trans.h"
 #include "shell/protocol.h"
-#include "tools/analyse_options.h"
-#include "tools/analyse_run.h"
+#include "analysis/analyse_options.h"
+#include "analysis/analyse_run.h"
 #include "tools/bench.h"
 
 namespace {

@@ -7,5 +7,5 @@ int bench_command_line(const char* depth_text);
 // `quorvel analyse [options] GAMES.pgn` with the words after "analyse": the games
 // analysed on a fresh engine that prints no banner and no protocol lines, the annotated
 // PGN on standard output (or -o), messages and progress on standard error. Returns the
-// exit status (tools/analyse_run.h; 2 also for bad options).
+// exit status (analysis/analyse_run.h; 2 also for bad options).
 int analyse_command_line(int count, char** words);

@@ -1,3 +1,4 @@
+// The benchmark command: its searches and its report.
 #include "tools/bench.h"
 
 #include <cinttypes>

@@ -1,3 +1,4 @@
+// The benchmark's sixteen positions.
 #include "tools/bench_positions.h"
 
 // Positions 2 and 3 carry no move counters; their half-move clock reads as 0.

@@ -1,3 +1,4 @@
+// The self-play match: playing the games and counting the score.
 #include "tools/match.h"
 
 #include <cstdio>

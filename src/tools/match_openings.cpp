@@ -1,3 +1,4 @@
+// The self-play match's opening lines and Chess960 start positions.
 #include "tools/match.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// Perft: counting the legal move tree.
 #include "tools/perft.h"
 
 #include <cinttypes>

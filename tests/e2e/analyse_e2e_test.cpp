@@ -10,8 +10,8 @@
 
 #include "board/test_tables.h"
 #include "e2e/engine_test.h"
-#include "tools/analyse.h"
-#include "tools/pgn.h"
+#include "analysis/analyse.h"
+#include "analysis/pgn.h"
 
 namespace {
 

@@ -1,6 +1,10 @@
-#include "tools/analysis_report.h"
+// The HTML report of an analysis: per game its tags, the expected-score graph and the
+// marks.
+#include "analysis/analysis_report.h"
 
 #include <cstdio>
+
+#include "board/notation.h"
 
 namespace {
 
@@ -152,7 +156,7 @@ std::string analysis_report_graph(const game_analysis& analysis) {
            "\" text-anchor=\"end\">" + label + "</text>\n";
   }
   // The horizontal axis: move numbers at the ply where White's move of that number ends.
-  const int last_number = line.start_number + (plies + (line.start_side == BLACK ? 1 : 0)) / 2;
+  const int last_number = notation_move_number(line.start_number, line.start_side, plies);
   const int step = tick_step(last_number - line.start_number + 1);
   // The first move is numbered too, unless the first multiple of the step is close.
   const int first_multiple = (line.start_number + step - 1) / step * step;

@@ -2,7 +2,7 @@
 // far, and the bar's text.
 #include <gtest/gtest.h>
 
-#include "tools/analyse_progress.h"
+#include "analysis/analyse_progress.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
-#include "tools/san.h"
+// SAN read and written, and the move numbers of a game's text.
+#include "board/notation.h"
 
 #include "board/legality.h"
 #include "board/make_move.h"
@@ -232,4 +233,13 @@ const char* san_problem_text(san_problem problem) {
     case SAN_ILLEGAL: return "is illegal here";
     default: return "is ambiguous here";
   }
+}
+
+int notation_move_number(int start_number, int start_side, int ply) {
+  return start_number + (ply + (start_side == BLACK ? 1 : 0)) / 2;
+}
+
+std::string notation_move_prefix(int start_number, int start_side, int ply) {
+  const bool white = (start_side == WHITE) == (ply % 2 == 0);
+  return std::to_string(notation_move_number(start_number, start_side, ply)) + (white ? ". " : "... ");
 }

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "tools/analyse.h"
-#include "tools/pgn.h"
+#include "analysis/analyse.h"
+#include "analysis/pgn.h"
 
 // Lines of the movetext are at most this long, but for a single longer word (a [%...]
 // command, with the text glued to it, counts as one word).

@@ -1,8 +1,10 @@
-#include "tools/annotate_pgn.h"
+// Writing analysed games back as PGN: evaluations, marks, better lines and the summary.
+#include "analysis/annotate_pgn.h"
 
 #include <cstdio>
 #include <vector>
 
+#include "board/notation.h"
 #include "board/values.h"
 
 namespace {
@@ -119,10 +121,9 @@ std::string variation_text(const game_line& line, int ply, const better_line& be
   for (size_t i = 0; i < better.sans.size(); i++) {
     const int at = ply + static_cast<int>(i);
     const bool white = (line.start_side == WHITE) == (at % 2 == 0);
-    const int number = line.start_number + (at + (line.start_side == BLACK ? 1 : 0)) / 2;
     if (i == 0 || i == 1 || white) {
       if (!text.empty()) text += ' ';
-      text += std::to_string(number) + (white ? ". " : "... ") + better.sans[i];
+      text += notation_move_prefix(line.start_number, line.start_side, at) + better.sans[i];
     } else {
       text += " " + better.sans[i];
     }

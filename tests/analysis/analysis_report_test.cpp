@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/analyse.h"
-#include "tools/analysis_report.h"
-#include "tools/pgn.h"
+#include "analysis/analyse.h"
+#include "analysis/analysis_report.h"
+#include "analysis/pgn.h"
 #include "tools/tools_fixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/analyse_options.h"
+#include "analysis/analyse_options.h"
 
 namespace {
 

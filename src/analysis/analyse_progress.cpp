@@ -1,4 +1,5 @@
-#include "tools/analyse_progress.h"
+// The progress of an analysis run: the bar on a terminal, a line per game elsewhere.
+#include "analysis/analyse_progress.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,4 +1,5 @@
-#include "tools/analyse_options.h"
+// Reading the options of `quorvel analyse` and writing its help.
+#include "analysis/analyse_options.h"
 
 #include <cstdint>
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/analyse.h"
-#include "tools/pgn.h"
+#include "analysis/analyse.h"
+#include "analysis/pgn.h"
 
 // The page for the games and their analyses (analyses[i] of games[i]).
 std::string analysis_report_html(const std::vector<pgn_game>& games, const std::vector<game_analysis>& analyses,

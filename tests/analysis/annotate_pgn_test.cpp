@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "board/values.h"
-#include "tools/analyse.h"
-#include "tools/annotate_pgn.h"
-#include "tools/pgn.h"
+#include "analysis/analyse.h"
+#include "analysis/annotate_pgn.h"
+#include "analysis/pgn.h"
 #include "tools/tools_fixture.h"
 
 namespace {

@@ -1,4 +1,6 @@
-#include "tools/pgn.h"
+// The PGN reader: games cut from a whole file with their tags, moves, comments, glyphs
+// and variations, and what in a game could not be read.
+#include "analysis/pgn.h"
 
 #include <cstdio>
 

@@ -1,4 +1,6 @@
-#include "tools/analyse.h"
+// Analysing one game: each position searched in game order, each move judged against
+// the engine's best by the drop in the mover's expected score.
+#include "analysis/analyse.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -6,6 +8,7 @@
 #include "board/legality.h"
 #include "board/make_move.h"
 #include "board/move.h"
+#include "board/notation.h"
 #include "board/values.h"
 #include "eval/evaluate.h"
 #include "eval/wdl_model.h"
@@ -15,7 +18,6 @@
 #include "knowledge/tablebase.h"
 #include "search/records.h"
 #include "search/request.h"
-#include "tools/san.h"
 
 namespace {
 
@@ -160,9 +162,7 @@ bool game_line_read(const pgn_game& game, game_line& line) {
     const int move = san_read(b, read.san, why);
     if (move == NO_MOVE) {
       const int ply = static_cast<int>(line.moves.size());
-      const bool white = (line.start_side == WHITE) == (ply % 2 == 0);
-      const int number = line.start_number + (ply + (line.start_side == BLACK ? 1 : 0)) / 2;
-      line.problem = "move " + std::to_string(number) + (white ? ". " : "... ") + read.san + " " +
+      line.problem = "move " + notation_move_prefix(line.start_number, line.start_side, ply) + read.san + " " +
                      san_problem_text(why) + " (line " + std::to_string(read.line) + ")";
       return false;
     }
@@ -180,9 +180,7 @@ bool game_line_read(const pgn_game& game, game_line& line) {
 void game_line_start(const game_line& line, board& b) { board_from_fen(b, line.start_fen.c_str(), line.chess960); }
 
 std::string game_move_label(const game_line& line, int ply) {
-  const bool white = (line.start_side == WHITE) == (ply % 2 == 0);
-  const int number = line.start_number + (ply + (line.start_side == BLACK ? 1 : 0)) / 2;
-  return std::to_string(number) + (white ? ". " : "... ") + line.sans[static_cast<size_t>(ply)];
+  return notation_move_prefix(line.start_number, line.start_side, ply) + line.sans[static_cast<size_t>(ply)];
 }
 
 void game_line_mark_book(game_line& line) {

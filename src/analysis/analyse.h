@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "board/board.h"
-#include "tools/pgn.h"
+#include "analysis/pgn.h"
 
 // The marks, as numeric annotation glyphs.
 constexpr int NAG_MISTAKE = 2;     // ?

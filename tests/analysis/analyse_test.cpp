@@ -12,10 +12,10 @@
 #include "board/make_move.h"
 #include "board/values.h"
 #include "search/request.h"
-#include "tools/analyse.h"
-#include "tools/annotate_pgn.h"
-#include "tools/pgn.h"
-#include "tools/san.h"
+#include "analysis/analyse.h"
+#include "analysis/annotate_pgn.h"
+#include "analysis/pgn.h"
+#include "board/notation.h"
 #include "tools/tools_fixture.h"
 
 namespace {

@@ -26,3 +26,10 @@ int san_read(board& b, const std::string& text, san_problem& problem);
 std::string san_write(board& b, int move);
 // Why a move could not be read, in a few words ("is illegal here", ...).
 const char* san_problem_text(san_problem problem);
+
+// The full-move number of the move made `ply` plies after a position whose full-move
+// number is `start_number` with `start_side` to move.
+int notation_move_number(int start_number, int start_side, int ply);
+// The number in front of that move as a game's text writes it: "12. " before White's
+// move, "12... " before Black's.
+std::string notation_move_prefix(int start_number, int start_side, int ply);

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "tools/analyse.h"
+#include "analysis/analyse.h"
 
 // A whole run: the games of a file, their annotated PGN and the report.
 struct analyse_request {

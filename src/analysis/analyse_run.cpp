@@ -1,4 +1,6 @@
-#include "tools/analyse_run.h"
+// The `analyse` run: reading the games, analysing them in order, writing the annotated
+// games and the report, and the exit status.
+#include "analysis/analyse_run.h"
 
 #include <cerrno>
 #include <cinttypes>
@@ -7,10 +9,10 @@
 
 #include "ground/platform.h"
 #include "search/request.h"
-#include "tools/analyse_progress.h"
-#include "tools/analysis_report.h"
-#include "tools/annotate_pgn.h"
-#include "tools/pgn.h"
+#include "analysis/analyse_progress.h"
+#include "analysis/analysis_report.h"
+#include "analysis/annotate_pgn.h"
+#include "analysis/pgn.h"
 
 namespace {
 

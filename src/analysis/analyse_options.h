@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/analyse.h"
+#include "analysis/analyse.h"
 
 constexpr int ANALYSE_DEFAULT_MOVETIME = 500;  // milliseconds per position
 constexpr int ANALYSE_DEFAULT_HASH = 128;      // megabytes

@@ -10,7 +10,7 @@
 #include "board/legality.h"
 #include "board/move.h"
 #include "board/test_tables.h"
-#include "tools/san.h"
+#include "board/notation.h"
 
 namespace {
 

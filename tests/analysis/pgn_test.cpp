@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/pgn.h"
+#include "analysis/pgn.h"
 
 namespace {
 
