@@ -230,10 +230,8 @@ position_search analyse_search(board& b, const analyse_settings& settings) {
   search_result found;
   search_go(request_of(b, settings), found);
   result.searched = true;
-  int count = settings.lines < 1 ? 1 : settings.lines;
-  if (count > legal.count) count = legal.count;
-  for (int i = 0; i < count && i < static_cast<int>(found.lines.size()); i++) {
-    const best_line& line_found = found.lines[static_cast<size_t>(i)];
+  // The search returns the lines asked for (request_of), as far as there are moves.
+  for (const best_line& line_found : found.lines) {
     engine_line line;
     line.value = line_found.value;
     if (line_found.pv[0] == line_found.move) {

@@ -105,12 +105,3 @@ void search_new_game() {
   pawn_table_clear();
   material_table_clear();
 }
-
-void search_state_reset() {
-  pawn_table_clear();
-  search_reset();
-  material_table_clear();
-  trans_wipe();
-  egtb_reset_counters();
-  egbb_reset_counters();
-}

@@ -64,8 +64,6 @@ void search_go(const search_request& request, search_result& result);
 // its limits apply.
 void search_ponderhit();
 // Nothing of one game reaches the next: the hash table and the evaluation caches are
-// cleared (ucinewgame, Clear Hash, each game of an analysis and of a match).
+// cleared (ucinewgame, Clear Hash, each game of an analysis; the benchmark and the match
+// before each search). The search's records and counters search_go resets itself.
 void search_new_game();
-// The same, and every record and counter of the last search: nothing of one search
-// reaches the next (the benchmark, tests).
-void search_state_reset();

@@ -33,7 +33,7 @@ void bench_search_position(const char* fen, int depth, search_result& result) {
   // Quiet and deaf to input, whatever the caller's output setting.
   const bool output = show_output;
   search_set_output(false);
-  search_state_reset();
+  search_new_game();
   static board position;
   board_from_fen(position, fen, option_is_on("UCI_Chess960"));
   // The wiped table is backed with memory before the clock starts.

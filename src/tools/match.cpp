@@ -117,7 +117,7 @@ void match_play_game(const char* command, const board& start, int game) {
     set = 1 - set;
     option_set_select(set);
     // Each move from cleared caches: nothing of one set's search helps the other's.
-    search_state_reset();
+    search_new_game();
     search_result found;
     search_go(match_request(info, set), found);
     int move = found.move;

@@ -35,7 +35,7 @@ class analyse : public tools_test {
     EXPECT_TRUE(game_line_read(only_game(text), line)) << line.problem;
     analyse_settings settings;
     settings.effort = analyse_effort{0, depth, 0};
-    search_state_reset();  // as at the start of a game of a run: nothing of earlier tests
+    search_new_game();  // as at the start of a game of a run: nothing of earlier tests
     game_analysis analysis;
     int searches = 0;
     analyse_game(line, settings, analysis, [&] { searches++; });
