@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "board/board.h"
 #include "analysis/pgn.h"
+#include "board/board.h"
 
 // The marks, as numeric annotation glyphs.
 constexpr int NAG_MISTAKE = 2;     // ?

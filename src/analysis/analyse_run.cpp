@@ -7,12 +7,12 @@
 #include <cstring>
 #include <vector>
 
-#include "ground/platform.h"
-#include "search/request.h"
 #include "analysis/analyse_progress.h"
 #include "analysis/analysis_report.h"
 #include "analysis/annotate_pgn.h"
 #include "analysis/pgn.h"
+#include "ground/platform.h"
+#include "search/request.h"
 
 namespace {
 

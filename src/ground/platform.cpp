@@ -179,11 +179,7 @@ FILE* stdout_take_over() {
     close(kept);
     return nullptr;
   }
-  const int null_device = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (null_device >= 0) {
-    dup2(null_device, STDOUT_FILENO);
-    close(null_device);
-  }
+  stdout_to_null_device();
   return stream;
 }
 

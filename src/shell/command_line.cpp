@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "analysis/analyse_options.h"
+#include "analysis/analyse_run.h"
 #include "board/board.h"
 #include "ground/options.h"
 #include "ground/output.h"
@@ -18,8 +20,6 @@
 #include "search/threads.h"
 #include "search/trans.h"
 #include "shell/protocol.h"
-#include "analysis/analyse_options.h"
-#include "analysis/analyse_run.h"
 #include "tools/bench.h"
 
 namespace {

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "board/board.h"
-#include "board/make_move.h"
-#include "board/values.h"
-#include "search/request.h"
 #include "analysis/analyse.h"
 #include "analysis/annotate_pgn.h"
 #include "analysis/pgn.h"
+#include "board/board.h"
+#include "board/make_move.h"
 #include "board/notation.h"
+#include "board/values.h"
+#include "search/request.h"
 #include "tools/tools_fixture.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "board/values.h"
 #include "analysis/analyse.h"
 #include "analysis/annotate_pgn.h"
 #include "analysis/pgn.h"
+#include "board/values.h"
 #include "tools/tools_fixture.h"
 
 namespace {

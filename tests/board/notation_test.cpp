@@ -9,8 +9,8 @@
 #include "board/board.h"
 #include "board/legality.h"
 #include "board/move.h"
-#include "board/test_tables.h"
 #include "board/notation.h"
+#include "board/test_tables.h"
 
 namespace {
 

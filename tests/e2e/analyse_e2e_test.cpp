@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "board/test_tables.h"
-#include "e2e/engine_test.h"
 #include "analysis/analyse.h"
 #include "analysis/pgn.h"
+#include "board/test_tables.h"
+#include "e2e/engine_test.h"
 
 namespace {
 
