@@ -2,6 +2,7 @@
 // the engine's best by the drop in the mover's expected score.
 #include "analysis/analyse.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -217,6 +218,15 @@ double side_average_loss(const side_summary& side) {
   return side.judged > 0 ? static_cast<double>(side.loss_total) / side.judged : 0.0;
 }
 
+double move_accuracy(double drop) {
+  const double accuracy = 103.1668 * std::exp(-4.354 * drop) - 3.1669;
+  return accuracy < 0.0 ? 0.0 : (accuracy > 100.0 ? 100.0 : accuracy);
+}
+
+double side_accuracy(const side_summary& side) {
+  return side.judged > 0 ? side.accuracy_total / side.judged : 100.0;
+}
+
 position_search analyse_search(board& b, const analyse_settings& settings) {
   position_search result;
   move_list legal;
@@ -296,6 +306,7 @@ void analyse_game(const game_line& line, const analyse_settings& settings, game_
     side_summary& summary = analysis.sides[verdict.mover];
     summary.judged++;
     summary.loss_total += verdict.loss;
+    summary.accuracy_total += move_accuracy(verdict.drop);
     count_mark(summary, verdict.nag);
   }
 }

@@ -101,6 +101,7 @@ struct side_summary {
   int blunders = 0;
   int judged = 0;
   int64_t loss_total = 0;
+  double accuracy_total = 0.0;  // the judged moves' accuracies, summed
 };
 
 struct game_analysis {
@@ -130,6 +131,11 @@ int game_line_searches(const game_line& line);
 int analyse_mark(double drop);
 // The average centipawn loss of a side's judged moves (0 without any).
 double side_average_loss(const side_summary& side);
+// A move's accuracy, 0..100, from the expected score it lost (0..1): Lichess's formula,
+// 103.1668 * exp(-4.354 * drop) - 3.1669, held within 0..100.
+double move_accuracy(double drop);
+// The mean accuracy of a side's judged moves, 0..100 (100 without any).
+double side_accuracy(const side_summary& side);
 // Searches one position (on the protocol board, with the search's output off) with the
 // effort given; a position without a legal move is not searched.
 position_search analyse_search(board& b, const analyse_settings& settings);

@@ -179,10 +179,13 @@ std::string annotate_summary(const pgn_game& game, const game_analysis& analysis
     const side_summary& summary = analysis.sides[side];
     char loss[32];
     snprintf(loss, sizeof loss, "%.0f", side_average_loss(summary));
+    char accuracy[32];
+    snprintf(accuracy, sizeof accuracy, "%.0f", side_accuracy(summary));
     if (!text.empty()) text += " ";
     text += side_name(game, side) + ": " + plural(summary.inaccuracies, "inaccuracy", "inaccuracies") +
             ", " + plural(summary.mistakes, "mistake", "mistakes") + ", " +
-            plural(summary.blunders, "blunder", "blunders") + ", average centipawn loss " + loss + ".";
+            plural(summary.blunders, "blunder", "blunders") + ", average centipawn loss " + loss +
+            ", accuracy " + accuracy + "%.";
   }
   return text;
 }

@@ -61,6 +61,19 @@ TEST(analyse_marks, AverageLossOverTheJudgedMoves) {
   EXPECT_DOUBLE_EQ(side_average_loss(side), 22.5);
 }
 
+TEST(analyse_marks, AccuracyFallsWithTheExpectedScoreLost) {
+  // 103.1668 * e^(-4.354 drop) - 3.1669, worked by hand.
+  const struct {
+    double drop, accuracy;
+  } cases[] = {{0.0, 100.0}, {0.05, 79.82}, {0.20, 40.02}, {0.50, 8.53}, {0.90, 0.0}, {1.0, 0.0}};
+  for (const auto& c : cases) EXPECT_NEAR(move_accuracy(c.drop), c.accuracy, 0.01) << c.drop;
+  side_summary side;
+  EXPECT_EQ(side_accuracy(side), 100.0);  // nothing judged, nothing lost
+  side.judged = 2;
+  side.accuracy_total = move_accuracy(0.0) + move_accuracy(0.20);
+  EXPECT_NEAR(side_accuracy(side), 70.01, 0.01);
+}
+
 TEST_F(analyse, GameFromFenIsNumberedFromItsMove) {
   game_line line;
   ASSERT_TRUE(game_line_read(only_game("[SetUp \"1\"]\n[FEN \"4k3/8/8/8/8/8/3q4/K7 b - - 3 41\"]\n\n"

@@ -86,8 +86,8 @@ class annotate : public tools_test {
     analysis.verdicts[5].nag = NAG_BLUNDER;
     analysis.verdicts[5].best_san = "g6";
     analysis.verdicts[5].better.push_back(better_line{30, {"g6", "Qf3", "Nf6"}});
-    analysis.sides[WHITE] = side_summary{1, 0, 0, 4, 60};
-    analysis.sides[BLACK] = side_summary{0, 0, 1, 3, 1000};
+    analysis.sides[WHITE] = side_summary{1, 0, 0, 4, 60, 4 * 96.4};
+    analysis.sides[BLACK] = side_summary{0, 0, 1, 3, 1000, 2 * 100.0 + 40.0};
   }
 
   pgn_game game;
@@ -105,8 +105,8 @@ TEST_F(annotate, TagsMovesMarksCommentsAndVariations) {
       "{A quick miniature.} 1. e4 $1 {[%eval 0.25]} {[%clk 0:10:00] The king's pawn.} 1... e5 {[%eval 0.20]}",
       "2. Qh5 $5 $6 {[%eval -0.10] Inaccuracy. Nf3 was best.} (2. Nf3 Nc6 (2... d6 3. d4) 3. Bb5 {the main line})",
       "3... Nf6 $4 {[%eval #1] Blunder. g6 was best.} {Natural, but losing.} (3... g6 {[%eval 0.30]} 4. Qf3 Nf6)",
-      "4. Qxf7# {White (Adler, Anna): 1 inaccuracy, 0 mistakes, 0 blunders, average centipawn loss 15. "
-      "Black (Brandt, Ben): 0 inaccuracies, 0 mistakes, 1 blunder, average centipawn loss 333.} 1-0",
+      "4. Qxf7# {White (Adler, Anna): 1 inaccuracy, 0 mistakes, 0 blunders, average centipawn loss 15, accuracy 96%. "
+      "Black (Brandt, Ben): 0 inaccuracies, 0 mistakes, 1 blunder, average centipawn loss 333, accuracy 80%.} 1-0",
   };
   for (const char* part : expected) EXPECT_NE(moves.find(part), std::string::npos) << part << "\nin\n" << moves;
   EXPECT_EQ(text.substr(text.size() - 5), "1-0\n\n");
