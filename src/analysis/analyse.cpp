@@ -2,7 +2,6 @@
 // the engine's best by the drop in the mover's expected score.
 #include "analysis/analyse.h"
 
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -12,7 +11,6 @@
 #include "board/notation.h"
 #include "board/values.h"
 #include "eval/evaluate.h"
-#include "eval/wdl_model.h"
 #include "ground/options.h"
 #include "knowledge/bitbase.h"
 #include "knowledge/book.h"
@@ -97,27 +95,24 @@ std::vector<std::string> line_sans(board& b, const std::vector<int>& moves, int 
   return sans;
 }
 
-// Judges the move played from `before` (whose search is `previous`) by the search of
-// the position it led to (`now`): both values are the mover's, and the drop between
-// their expected scores, with the material before the move, decides the mark.
-void judge_move(board& before, const position_search& previous, const position_search& now, int move,
-                move_verdict& verdict) {
-  if (previous.lines.empty() || previous.lines[0].moves.empty()) return;
+// Judges the move played from `before`, whose search is `found`: the move's value is
+// searched from the same position to the same depth as the best move's, and the drop
+// between the mover's expected scores decides the mark.
+void judge_move(board& before, const position_search& found, int move, move_verdict& verdict) {
+  if (found.lines.empty() || found.lines[0].moves.empty()) return;
   verdict.judged = true;
-  const int best_move = previous.lines[0].moves[0];
-  if (move == best_move) return;  // nothing lost, whatever the two searches say
-  const int best = previous.value;
-  const int played = -now.value;
-  const int material = wdl_material(before);
-  const double drop = wdl_model_expected(best, material) - wdl_model_expected(played, material);
-  verdict.drop = drop > 0.0 ? drop : 0.0;
+  const int best_move = found.lines[0].moves[0];
+  if (move == best_move) return;  // nothing lost
+  const int best = found.value;
+  const int played = analyse_move_value(before, move, found.depth);
+  verdict.drop = judgement_drop(best, played);
   const int loss = capped(best) - capped(played);
   verdict.loss = loss > 0 ? loss : 0;
-  verdict.nag = analyse_mark(verdict.drop);
+  verdict.nag = judgement_mark(best, played);
   if (verdict.nag == 0) return;
   verdict.best_san = san_write(before, best_move);
   if (verdict.nag == NAG_INACCURACY) return;
-  for (const engine_line& line : previous.lines) {
+  for (const engine_line& line : found.lines) {
     if (line.moves.empty() || line.moves[0] == move) continue;
     better_line better;
     better.eval = white_view(line.value, verdict.mover);
@@ -207,20 +202,8 @@ int game_line_searches(const game_line& line) {
   return legal.count == 0 ? positions - 1 : positions;
 }
 
-int analyse_mark(double drop) {
-  if (drop >= BLUNDER_DROP) return NAG_BLUNDER;
-  if (drop >= MISTAKE_DROP) return NAG_MISTAKE;
-  if (drop >= INACCURACY_DROP) return NAG_INACCURACY;
-  return 0;
-}
-
 double side_average_loss(const side_summary& side) {
   return side.judged > 0 ? static_cast<double>(side.loss_total) / side.judged : 0.0;
-}
-
-double move_accuracy(double drop) {
-  const double accuracy = 103.1668 * std::exp(-4.354 * drop) - 3.1669;
-  return accuracy < 0.0 ? 0.0 : (accuracy > 100.0 ? 100.0 : accuracy);
 }
 
 double side_accuracy(const side_summary& side) {
@@ -254,7 +237,21 @@ position_search analyse_search(board& b, const analyse_settings& settings) {
     result.lines.push_back(line);
   }
   result.value = result.lines.empty() ? 0 : result.lines[0].value;
+  result.depth = found.depth;
   return result;
+}
+
+int analyse_move_value(board& b, int move, int depth) {
+  search_set_output(false);
+  search_request request;
+  request.position = &b;
+  request.book = false;
+  request.multi_pv = 1;
+  request.depth = depth < 1 ? 1 : depth;
+  request.search_moves.push_back(move);
+  search_result found;
+  search_go(request, found);
+  return found.lines.empty() ? found.shown : found.lines[0].value;
 }
 
 void analyse_game(const game_line& line, const analyse_settings& settings, game_analysis& analysis,
@@ -265,19 +262,15 @@ void analyse_game(const game_line& line, const analyse_settings& settings, game_
   const int plies = static_cast<int>(line.moves.size());
   board b;
   game_line_start(line, b);
-  // The position before the latest move, and its search.
-  board before;
-  position_search previous;
   for (int ply = 0; ply <= plies; ply++) {
     const int side = b.side_to_move;
-    const int material = wdl_material(b);
     position_search now;
     const bool evaluated = ply >= line.book_plies;
     if (evaluated) {
       now = analyse_search(b, settings);
       if (now.searched) searched();
     }
-    const double expected = wdl_model_expected(now.value, material);
+    const double expected = judgement_expected(now.value);
     const double white_expected = side == WHITE ? expected : 1.0 - expected;
     if (ply == 0 && now.searched) {
       analysis.start_has_eval = true;
@@ -290,16 +283,15 @@ void analyse_game(const game_line& line, const analyse_settings& settings, game_
       verdict.has_eval = !verdict.decided;
       verdict.eval = white_view(now.value, side);
       verdict.white_expected = white_expected;
-      if (previous.searched) judge_move(before, previous, now, line.moves[static_cast<size_t>(ply - 1)], verdict);
     }
     if (ply == plies) break;
+    const int move = line.moves[static_cast<size_t>(ply)];
     move_verdict verdict;
     verdict.mover = side;
     verdict.book = ply < line.book_plies;
+    if (now.searched) judge_move(b, now, move, verdict);
     analysis.verdicts.push_back(verdict);
-    board_clone(before, b);
-    previous = now;
-    play(b, line.moves[static_cast<size_t>(ply)]);
+    play(b, move);
   }
   for (const move_verdict& verdict : analysis.verdicts) {
     if (!verdict.judged) continue;

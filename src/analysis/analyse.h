@@ -1,7 +1,7 @@
 // Analysing games: every position of a game searched once, in order, by the one engine
 // of the run with its transposition table kept from position to position; each move
-// judged by how much it lowered its side's expected score (eval/wdl_model.h) against
-// the engine's best move.
+// other than the engine's best searched again from the same position to the same depth,
+// and judged by how much it lowered its side's expected score (analysis/judgement.h).
 #pragma once
 
 #include <cstdint>
@@ -9,17 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "analysis/judgement.h"
 #include "analysis/pgn.h"
 #include "board/board.h"
 
-// The marks, as numeric annotation glyphs.
-constexpr int NAG_MISTAKE = 2;     // ?
-constexpr int NAG_BLUNDER = 4;     // ??
-constexpr int NAG_INACCURACY = 6;  // ?!
-// How much a move must lower its side's expected score (0 lost .. 1 won) for each mark.
-constexpr double INACCURACY_DROP = 0.05;
-constexpr double MISTAKE_DROP = 0.10;
-constexpr double BLUNDER_DROP = 0.20;
 // Scores count for at most this many centipawns either way in the centipawn loss, so
 // that a missed mate weighs as ten pawns, not as thirty thousand.
 constexpr int LOSS_SCORE_CAP = 1000;
@@ -70,6 +63,7 @@ struct engine_line {
 struct position_search {
   bool searched = false;
   int value = 0;  // for the side to move
+  int depth = 0;  // of the best line
   std::vector<engine_line> lines;
 };
 
@@ -127,18 +121,15 @@ void game_line_mark_book(game_line& line);
 // last, less a last one without a legal move.
 int game_line_searches(const game_line& line);
 
-// The mark a drop in expected score earns: 0 below INACCURACY_DROP.
-int analyse_mark(double drop);
 // The average centipawn loss of a side's judged moves (0 without any).
 double side_average_loss(const side_summary& side);
-// A move's accuracy, 0..100, from the expected score it lost (0..1): Lichess's formula,
-// 103.1668 * exp(-4.354 * drop) - 3.1669, held within 0..100.
-double move_accuracy(double drop);
 // The mean accuracy of a side's judged moves, 0..100 (100 without any).
 double side_accuracy(const side_summary& side);
 // Searches one position (on the protocol board, with the search's output off) with the
 // effort given; a position without a legal move is not searched.
 position_search analyse_search(board& b, const analyse_settings& settings);
+// The value of one move from the position, for its side to move, searched to `depth`.
+int analyse_move_value(board& b, int move, int depth);
 // Analyses a game read by game_line_read; `searched` is called after each search.
 void analyse_game(const game_line& line, const analyse_settings& settings, game_analysis& analysis,
                   const std::function<void()>& searched);

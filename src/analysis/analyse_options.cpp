@@ -13,7 +13,7 @@ const char* const USAGE =
     "Searches every position of every game of GAMES.pgn and writes the games back with\n"
     "the evaluation after each move ([%eval ...], White's view, in pawns), the moves\n"
     "that lowered their side's expected score marked as inaccuracies ($6, ?!, a drop of\n"
-    "0.05 or more), mistakes ($2, ?, 0.10) or blunders ($4, ??, 0.20), the engine's\n"
+    "0.05 or more), mistakes ($2, ?, 0.10) or blunders ($4, ??, 0.15), the engine's\n"
     "better line after each mistake and blunder, and a summary of each side.\n"
     "\n"
     "options:\n"

@@ -30,10 +30,26 @@ constexpr int MOVE_OVERHEAD_MAX = 5000;
 // The least number of nodes between two polls of a limited level's search.
 constexpr int64_t LEVEL_POLL_MIN = 64;
 
+// Keeps the root moves that are among `chosen` (none chosen: all); when none of them is
+// legal, all the moves stay. True when the root was cut down.
+bool restrict_root(move_list& root, const move_list& chosen) {
+  if (chosen.count == 0) return false;
+  int kept = 0;
+  for (int i = 0; i < root.count; i++) {
+    if (!list_contains(chosen, root.moves[i])) continue;
+    root.moves[kept] = root.moves[i];
+    root.scores[kept] = root.scores[i];
+    kept++;
+  }
+  if (kept == 0) return false;
+  root.count = kept;
+  return true;
+}
+
 bool book_answer() {
   // The book describes standard chess only.
   if (!option_is_on("OwnBook") || option_is_on("UCI_Chess960") || search_limits.infinite ||
-      search_limits.book_off) {
+      search_limits.book_off || search_limits.search_moves.count > 0) {
     return false;
   }
   int move = book_pick_move(protocol_board);
@@ -178,6 +194,7 @@ void search_run() {
     search_limits.depth_limit = SINGLE_REPLY_DEPTH;
   }
   list_copy(root_list, legal);
+  const bool restricted = restrict_root(root_list, search_limits.search_moves);
 
   board_clone(search_board, protocol_board);
   start_clock();
@@ -188,7 +205,8 @@ void search_run() {
     search_params.multi_pv = search_limits.multi_pv < BEST_LINE_COUNT ? search_limits.multi_pv
                                                                       : BEST_LINE_COUNT;
   }
-  root_tables_filter(root_list, protocol_board);
+  // The tables choose among all the moves; a chosen few are searched as they are.
+  if (!restricted) root_tables_filter(root_list, protocol_board);
   level_limits();
   const int multi_pv = search_params.multi_pv;
   threads_start();

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "board/move.h"
 #include "ground/timer.h"
 #include "ground/util.h"
 
@@ -27,6 +28,8 @@ struct search_limits_record {
   int64_t node_limit;
   bool book_off;  // the opening book is not asked
   int multi_pv;   // lines searched with exact values; 0 for the MultiPV option
+  // The root moves searched, when not all of them (count 0: all).
+  move_list search_moves;
 };
 
 struct search_control_record {

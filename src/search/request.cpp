@@ -24,6 +24,11 @@ void limits_of(const search_request& request) {
   limits.infinite = request.infinite;
   limits.book_off = !request.book;
   limits.multi_pv = request.multi_pv;
+  limits.search_moves.count = 0;
+  for (int move : request.search_moves) {
+    if (limits.search_moves.count == MOVE_LIST_SIZE) break;
+    limits.search_moves.moves[limits.search_moves.count++] = static_cast<uint16_t>(move);
+  }
   if (request.depth > 0) {
     limits.has_depth_limit = true;
     limits.depth_limit = request.depth;

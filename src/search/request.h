@@ -32,6 +32,9 @@ struct search_request {
   bool infinite = false;
   // The lines searched with exact values; 0 for the MultiPV option.
   int multi_pv = 0;
+  // The only root moves searched (none: all the legal moves); moves that are not legal
+  // are passed over, and when none is legal all the moves are searched.
+  std::vector<int> search_moves;
   // Whether the opening book may answer (when OwnBook is on).
   bool book = true;
   // The benchmark's search: exactly `depth` iterations, none of the driver's rules

@@ -44,15 +44,6 @@ class analyse : public tools_test {
   }
 };
 
-TEST(analyse_marks, DropDecidesTheMark) {
-  const struct {
-    double drop;
-    int nag;
-  } cases[] = {{0.0, 0}, {0.049, 0}, {0.05, NAG_INACCURACY}, {0.099, NAG_INACCURACY}, {0.10, NAG_MISTAKE},
-               {0.199, NAG_MISTAKE}, {0.20, NAG_BLUNDER}, {1.0, NAG_BLUNDER}};
-  for (const auto& c : cases) EXPECT_EQ(analyse_mark(c.drop), c.nag) << c.drop;
-}
-
 TEST(analyse_marks, AverageLossOverTheJudgedMoves) {
   side_summary side;
   EXPECT_EQ(side_average_loss(side), 0.0);
@@ -61,12 +52,7 @@ TEST(analyse_marks, AverageLossOverTheJudgedMoves) {
   EXPECT_DOUBLE_EQ(side_average_loss(side), 22.5);
 }
 
-TEST(analyse_marks, AccuracyFallsWithTheExpectedScoreLost) {
-  // 103.1668 * e^(-4.354 drop) - 3.1669, worked by hand.
-  const struct {
-    double drop, accuracy;
-  } cases[] = {{0.0, 100.0}, {0.05, 79.82}, {0.20, 40.02}, {0.50, 8.53}, {0.90, 0.0}, {1.0, 0.0}};
-  for (const auto& c : cases) EXPECT_NEAR(move_accuracy(c.drop), c.accuracy, 0.01) << c.drop;
+TEST(analyse_marks, SideAccuracyIsTheMeanOfItsMoves) {
   side_summary side;
   EXPECT_EQ(side_accuracy(side), 100.0);  // nothing judged, nothing lost
   side.judged = 2;

@@ -1,0 +1,47 @@
+// Judging moves: the players' curve, the decided games and the marks.
+#include "analysis/judgement.h"
+
+#include <cmath>
+
+#include "board/values.h"
+
+namespace {
+
+bool value_is_won(int value) { return value > 0 && (score_is_mate(value) || score_is_decisive(value)); }
+bool value_is_lost(int value) { return value < 0 && (score_is_mate(value) || score_is_decisive(value)); }
+
+double reference_centipawns(int value) { return value * REFERENCE_PER_ENGINE_CENTIPAWN; }
+
+}  // namespace
+
+double judgement_expected(int value) {
+  if (value_is_won(value)) return 1.0;
+  if (value_is_lost(value)) return 0.0;
+  return 1.0 / (1.0 + std::exp(-EXPECTED_SCORE_SLOPE * reference_centipawns(value)));
+}
+
+int judgement_decided(int value) {
+  if (value_is_won(value) || reference_centipawns(value) >= DECIDED_REFERENCE_CENTIPAWNS) return 1;
+  if (value_is_lost(value) || reference_centipawns(value) <= -DECIDED_REFERENCE_CENTIPAWNS) return -1;
+  return 0;
+}
+
+double judgement_drop(int best, int played) {
+  const double drop = judgement_expected(best) - judgement_expected(played);
+  return drop > 0.0 ? drop : 0.0;
+}
+
+int judgement_mark(int best, int played) {
+  const int decided = judgement_decided(best);
+  if (decided != 0 && judgement_decided(played) == decided) return 0;
+  const double drop = judgement_drop(best, played);
+  if (drop >= BLUNDER_DROP) return NAG_BLUNDER;
+  if (drop >= MISTAKE_DROP) return NAG_MISTAKE;
+  if (drop >= INACCURACY_DROP) return NAG_INACCURACY;
+  return 0;
+}
+
+double move_accuracy(double drop) {
+  const double accuracy = 103.1668 * std::exp(-4.354 * drop) - 3.1669;
+  return accuracy < 0.0 ? 0.0 : (accuracy > 100.0 ? 100.0 : accuracy);
+}
