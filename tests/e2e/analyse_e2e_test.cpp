@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -276,6 +277,11 @@ TEST_F(analyse_e2e, BookMovesArePassedOverOnlyWhenAskedFor) {
 
 TEST_F(analyse_e2e, NothingToAnalyseOrBadOptionsExitTwo) {
   std::ofstream(directory + "/comment.pgn") << "{no game here}\n";
+  // Bytes that are no text: random ones, as a damaged or mistaken file holds.
+  std::mt19937 random(7);
+  std::string bytes(1 << 15, '\0');
+  for (char& byte : bytes) byte = static_cast<char>(random() & 0xFF);
+  std::ofstream(directory + "/random.pgn", std::ios::binary) << bytes;
   const struct {
     std::vector<std::string> arguments;
     const char* message;
@@ -283,6 +289,8 @@ TEST_F(analyse_e2e, NothingToAnalyseOrBadOptionsExitTwo) {
       {{"/nonexistent/games.pgn"}, "quorvel analyse: cannot read /nonexistent/games.pgn\n"},
       {{data_file("empty.pgn")}, "no game in "},
       {{directory + "/comment.pgn"}, "no game in "},
+      {{directory + "/random.pgn"}, "no game in "},
+      {{QUORVEL_BINARY}, "no game in "},
       {{QUORVEL_TEST_DATA}, "cannot read "},
       {{"--depth", "x", data_file("annotated.pgn")}, "--depth needs a whole number from 1 to 63, not \"x\""},
       {{"--speed", "9", data_file("annotated.pgn")}, "unknown option --speed"},
