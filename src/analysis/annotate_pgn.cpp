@@ -24,10 +24,29 @@ std::string plural(int count, const char* one, const char* many) {
 
 const char* mark_word(int nag) {
   switch (nag) {
-    case NAG_INACCURACY: return "Inaccuracy.";
-    case NAG_MISTAKE: return "Mistake.";
-    default: return "Blunder.";
+    case NAG_INACCURACY: return "Inaccuracy";
+    case NAG_MISTAKE: return "Mistake";
+    default: return "Blunder";
   }
+}
+
+// The move assessments, $1 to $6, as the marks they stand for.
+bool is_assessment(int nag) { return nag >= 1 && nag <= 6; }
+
+const char* assessment_marks(int nag) {
+  static const char* const MARKS[] = {"!", "?", "!!", "??", "!?", "?!"};
+  return MARKS[nag - 1];
+}
+
+// Texts joined by single spaces, the empty ones left out.
+std::string joined(const std::vector<std::string>& parts) {
+  std::string text;
+  for (const std::string& part : parts) {
+    if (part.empty()) continue;
+    if (!text.empty()) text += ' ';
+    text += part;
+  }
+  return text;
 }
 
 std::string side_name(const pgn_game& game, int side) {
@@ -127,7 +146,7 @@ std::string variation_text(const game_line& line, int ply, const better_line& be
     } else {
       text += " " + better.sans[i];
     }
-    if (i == 0) text += " {[%eval " + annotate_eval_text(better.eval) + "]}";
+    if (i == 0) text += " {" + annotate_eval_comment(better.eval) + "}";
   }
   return "(" + text + ")";
 }
@@ -142,10 +161,22 @@ std::string annotate_eval_text(int white_value) {
     const int plies = SCORE_MATE - (white_value > 0 ? white_value : -white_value);
     const int moves = (plies + 1) / 2;
     snprintf(text, sizeof text, "#%d", white_value > 0 ? moves : -moves);
+  } else if (score_is_decisive(white_value)) {
+    snprintf(text, sizeof text, "%.2f", (white_value > 0 ? EVAL_WON : -EVAL_WON) / 100.0);
   } else {
-    snprintf(text, sizeof text, "%.2f", white_value / 100.0);
+    const int held = white_value > EVAL_HELD ? EVAL_HELD : (white_value < -EVAL_HELD ? -EVAL_HELD : white_value);
+    snprintf(text, sizeof text, "%.2f", held / 100.0);
   }
   return text;
+}
+
+std::string annotate_eval_words(int white_value) {
+  if (score_is_mate(white_value) || !score_is_decisive(white_value)) return "";
+  return white_value > 0 ? "White has a won ending." : "Black has a won ending.";
+}
+
+std::string annotate_eval_comment(int white_value) {
+  return joined({"[%eval " + annotate_eval_text(white_value) + "]", annotate_eval_words(white_value)});
 }
 
 std::string annotate_strip_evals(const std::string& comment) {
@@ -190,6 +221,46 @@ std::string annotate_summary(const pgn_game& game, const game_analysis& analysis
   return text;
 }
 
+std::string annotate_move_glyphs(const std::vector<int>& read, int mark, std::vector<int>& replaced) {
+  std::vector<int> glyphs;
+  replaced.clear();
+  if (mark != 0) glyphs.push_back(mark);
+  for (int nag : read) {
+    if (mark != 0 && is_assessment(nag)) {
+      if (nag != mark) replaced.push_back(nag);
+      continue;
+    }
+    glyphs.push_back(nag);
+  }
+  std::string text;
+  for (int nag : glyphs) {
+    if (!text.empty()) text += ' ';
+    text += '$';
+    text += std::to_string(nag);
+  }
+  return text;
+}
+
+std::string annotate_move_comment(const pgn_move& read, const move_verdict& verdict) {
+  std::vector<std::string> parts;
+  if (verdict.has_eval) parts.push_back(annotate_eval_comment(verdict.eval));
+  if (verdict.book) parts.push_back("book");
+  std::vector<int> replaced;
+  annotate_move_glyphs(read.nags, verdict.nag, replaced);
+  if (verdict.nag != 0) {
+    std::string verdict_words = mark_word(verdict.nag);
+    if (!replaced.empty()) {
+      std::string marks;
+      for (int nag : replaced) marks += std::string(marks.empty() ? "" : ", ") + assessment_marks(nag);
+      verdict_words += " (marked " + marks + " in the game)";
+    }
+    parts.push_back(verdict_words + ".");
+    if (!verdict.best_san.empty()) parts.push_back(verdict.best_san + " was best.");
+  }
+  for (const std::string& comment : read.comments) parts.push_back(annotate_strip_evals(comment));
+  return joined(parts);
+}
+
 std::string annotate_game(const pgn_game& game, const game_analysis& analysis, const std::string& annotator) {
   std::string text;
   bool annotator_written = false;
@@ -205,46 +276,34 @@ std::string annotate_game(const pgn_game& game, const game_analysis& analysis, c
   text += "\n";
 
   const game_line& line = analysis.line;
-  movetext moves;
-  for (const std::string& comment : game.comments_before) {
-    const std::string kept = annotate_strip_evals(comment);
-    if (!kept.empty()) moves.comment(kept);
+  // The closing words, where the game stopped being read and the summary, join the
+  // last move's comment, before its variations: a comment after a variation at the
+  // game's end is one that some readers refuse.
+  std::string closing;
+  if (!line.problem.empty()) {
+    closing = "Quorvel could not read this game further: " + line.problem + ". The moves from there on are left out.";
   }
+  closing = joined({closing, annotate_summary(game, analysis)});
+  movetext moves;
+  std::vector<std::string> before;
+  for (const std::string& comment : game.comments_before) before.push_back(annotate_strip_evals(comment));
+  if (line.moves.empty()) before.push_back(closing);
+  const std::string game_comment = joined(before);
+  if (!game_comment.empty()) moves.comment(game_comment);
   for (size_t ply = 0; ply < line.moves.size(); ply++) {
     const pgn_move& read = game.moves[ply];
     const move_verdict& verdict = analysis.verdicts[ply];
     moves.words(game_move_label(line, static_cast<int>(ply)));
-    std::vector<int> nags = read.nags;
-    bool marked = verdict.nag == 0;
-    for (int nag : nags) marked |= nag == verdict.nag;
-    if (!marked) nags.push_back(verdict.nag);
-    for (int nag : nags) {
-      char glyph[16];
-      snprintf(glyph, sizeof glyph, "$%d", nag);
-      moves.word(glyph);
-    }
-    std::string own;
-    if (verdict.has_eval) own = "[%eval " + annotate_eval_text(verdict.eval) + "]";
-    if (verdict.book) own += std::string(own.empty() ? "" : " ") + "book";
-    if (verdict.nag != 0) {
-      own += std::string(own.empty() ? "" : " ") + mark_word(verdict.nag);
-      if (!verdict.best_san.empty()) own += " " + verdict.best_san + " was best.";
-    }
-    if (!own.empty()) moves.comment(own);
-    for (const std::string& comment : read.comments) {
-      const std::string kept = annotate_strip_evals(comment);
-      if (!kept.empty()) moves.comment(kept);
-    }
+    std::vector<int> replaced;
+    moves.words(annotate_move_glyphs(read.nags, verdict.nag, replaced));
+    std::string comment = annotate_move_comment(read, verdict);
+    if (ply + 1 == line.moves.size()) comment = joined({comment, closing});
+    if (!comment.empty()) moves.comment(comment);
     for (const std::string& variation : read.variations) moves.words("(" + variation + ")");
     for (const better_line& better : verdict.better) {
       if (!better.sans.empty()) moves.words(variation_text(line, static_cast<int>(ply), better));
     }
   }
-  if (!line.problem.empty()) {
-    moves.comment("Quorvel could not read this game further: " + line.problem +
-                  ". The moves from there on are left out.");
-  }
-  moves.comment(annotate_summary(game, analysis));
   moves.word(game.result);
   return text + moves.finish() + "\n";
 }
