@@ -9,11 +9,13 @@
 
 namespace {
 
+// A tag with its value between quotes, a backslash escaped; a double quote inside the
+// value is written as a single one, as some readers (chess.js) refuse the escaped one.
 std::string tag_line(const std::string& name, const std::string& value) {
   std::string escaped;
   for (char c : value) {
-    if (c == '"' || c == '\\') escaped += '\\';
-    escaped += c;
+    if (c == '\\') escaped += '\\';
+    escaped += c == '"' ? '\'' : c;
   }
   return "[" + name + " \"" + escaped + "\"]\n";
 }
@@ -151,7 +153,102 @@ std::string variation_text(const game_line& line, int ply, const better_line& be
   return "(" + text + ")";
 }
 
+// A comment with the closing words after it: a full stop ends the comment's last
+// sentence first when it has none, so that the words do not read as part of it.
+std::string with_closing(const std::string& comment, const std::string& closing) {
+  if (comment.empty()) return closing;
+  const char last = comment.back();
+  const bool ended = last == '.' || last == '!' || last == '?' || last == ')' || last == ']' || last == '"';
+  return comment + (ended ? " " : ". ") + closing;
+}
+
+// "(text)".
+std::string parenthesised(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  out += '(';
+  out += text;
+  out += ')';
+  return out;
+}
+
+// A variation's text cut into words, brace comments (braces kept) and parentheses.
+std::vector<std::string> variation_tokens(const std::string& text) {
+  std::vector<std::string> tokens;
+  size_t at = 0;
+  while (at < text.size()) {
+    const char c = text[at];
+    if (c == ' ') {
+      at++;
+    } else if (c == '{') {
+      size_t close = text.find('}', at);
+      if (close == std::string::npos) close = text.size() - 1;
+      tokens.push_back(text.substr(at, close - at + 1));
+      at = close + 1;
+    } else if (c == '(' || c == ')') {
+      tokens.push_back(std::string(1, c));
+      at++;
+    } else {
+      const size_t end = text.find_first_of(" {()", at);
+      tokens.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+      at = end == std::string::npos ? text.size() : end;
+    }
+  }
+  return tokens;
+}
+
+// The words from `at` to the matching ) or the end, written back with each move's
+// comments joined in one before its variations; `at` is left after the ).
+std::string variation_level(const std::vector<std::string>& tokens, size_t& at) {
+  std::vector<std::string> out;
+  std::string comment;  // the comments after the last word, joined, without braces
+  std::vector<std::string> variations;
+  auto flush = [&] {
+    if (!comment.empty()) out.push_back("{" + comment + "}");
+    for (const std::string& variation : variations) out.push_back(variation);
+    comment.clear();
+    variations.clear();
+  };
+  while (at < tokens.size()) {
+    const std::string& token = tokens[at++];
+    if (token == ")") break;
+    if (token == "(") {
+      variations.push_back(parenthesised(variation_level(tokens, at)));
+    } else if (token[0] == '{') {
+      const std::string inside = token.substr(1, token.back() == '}' ? token.size() - 2 : std::string::npos);
+      comment = joined({comment, inside});
+    } else {
+      flush();
+      out.push_back(token);
+    }
+  }
+  flush();
+  return joined(out);
+}
+
 }  // namespace
+
+std::string annotate_variation(const std::string& variation) {
+  const std::vector<std::string> tokens = variation_tokens(variation);
+  size_t at = 0;
+  std::string text;
+  // A stray ) (the reader keeps them balanced) would end the level early: the rest
+  // follows as it is.
+  while (at < tokens.size()) text = joined({text, variation_level(tokens, at)});
+  return text;
+}
+
+bool annotate_variation_null_move(const std::string& variation) {
+  for (std::string token : variation_tokens(variation)) {
+    if (token[0] == '{') continue;
+    // A move number may be glued to its move (1...--).
+    const size_t dots = token.find_last_of('.');
+    if (dots != std::string::npos) token.erase(0, dots + 1);
+    while (!token.empty() && (token.back() == '+' || token.back() == '#')) token.pop_back();
+    if (pgn_is_null_move(token)) return true;
+  }
+  return false;
+}
 
 std::string annotate_eval_text(int white_value) {
   char text[32];
@@ -258,6 +355,12 @@ std::string annotate_move_comment(const pgn_move& read, const move_verdict& verd
     if (!verdict.best_san.empty()) parts.push_back(verdict.best_san + " was best.");
   }
   for (const std::string& comment : read.comments) parts.push_back(annotate_strip_evals(comment));
+  for (const std::string& variation : read.variations) {
+    if (!annotate_variation_null_move(variation)) continue;
+    std::string line = parenthesised(variation);
+    for (char& c : line) c = c == '{' ? '(' : (c == '}' ? ')' : c);
+    parts.push_back("A line with a null move: " + line);
+  }
   return joined(parts);
 }
 
@@ -287,8 +390,8 @@ std::string annotate_game(const pgn_game& game, const game_analysis& analysis, c
   movetext moves;
   std::vector<std::string> before;
   for (const std::string& comment : game.comments_before) before.push_back(annotate_strip_evals(comment));
-  if (line.moves.empty()) before.push_back(closing);
-  const std::string game_comment = joined(before);
+  std::string game_comment = joined(before);
+  if (line.moves.empty()) game_comment = with_closing(game_comment, closing);
   if (!game_comment.empty()) moves.comment(game_comment);
   for (size_t ply = 0; ply < line.moves.size(); ply++) {
     const pgn_move& read = game.moves[ply];
@@ -297,9 +400,11 @@ std::string annotate_game(const pgn_game& game, const game_analysis& analysis, c
     std::vector<int> replaced;
     moves.words(annotate_move_glyphs(read.nags, verdict.nag, replaced));
     std::string comment = annotate_move_comment(read, verdict);
-    if (ply + 1 == line.moves.size()) comment = joined({comment, closing});
+    if (ply + 1 == line.moves.size()) comment = with_closing(comment, closing);
     if (!comment.empty()) moves.comment(comment);
-    for (const std::string& variation : read.variations) moves.words("(" + variation + ")");
+    for (const std::string& variation : read.variations) {
+      if (!annotate_variation_null_move(variation)) moves.words(parenthesised(annotate_variation(variation)));
+    }
     for (const better_line& better : verdict.better) {
       if (!better.sans.empty()) moves.words(variation_text(line, static_cast<int>(ply), better));
     }

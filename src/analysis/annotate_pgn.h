@@ -34,9 +34,19 @@ std::string annotate_eval_comment(int white_value);
 // put in `replaced` (those other than the mark).
 std::string annotate_move_glyphs(const std::vector<int>& read, int mark, std::vector<int>& replaced);
 // The one comment after a move: its evaluation, "book", the engine's mark and better
-// move (with the assessments the mark replaced, "Mistake (marked !? in the game).")
-// and the move's own comments, their [%eval] commands removed.
+// move (with the assessments the mark replaced, "Mistake (marked !? in the game)."),
+// the move's own comments, their [%eval] commands removed, and its variations that
+// play a null move, in words.
 std::string annotate_move_comment(const pgn_move& read, const move_verdict& verdict);
+// A variation of the file (as pgn_move keeps it, without its parentheses) as it is
+// written back: the comments that follow a move and its nested variations joined in one
+// comment before them (a comment after a variation, or two in a row, are ones some
+// readers refuse), the rest as it was. Null moves, which such readers cannot play
+// either, are left to annotate_variation_null_move.
+std::string annotate_variation(const std::string& variation);
+// Whether a variation plays a null move somewhere (its comments aside): it is then
+// written as words in the move's comment, "a line with a null move: (...)".
+bool annotate_variation_null_move(const std::string& variation);
 // The game, ending with a blank line: one comment before the first move (the game's
 // own), one after each move, and the closing words (where reading stopped, the
 // summary) in the last move's comment, before its variations.

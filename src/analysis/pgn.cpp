@@ -564,6 +564,8 @@ std::string pgn_tag_value(const pgn_game& game, const char* name) {
   return "";
 }
 
+bool pgn_is_null_move(const std::string& word) { return word == "--" || word == "@@@@" || is_null_move(word); }
+
 int pgn_mark_nag(const std::string& marks) {
   static const char* const MARKS[] = {"!", "?", "!!", "??", "!?", "?!"};
   for (int i = 0; i < 6; i++) {

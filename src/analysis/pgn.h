@@ -53,5 +53,7 @@ std::string pgn_text_utf8(const std::string& text);
 bool pgn_read_file(const char* path, std::string& text);
 // The value of the first tag of that name, or an empty text.
 std::string pgn_tag_value(const pgn_game& game, const char* name);
+// Whether a word is a null move as programs write it: --, Z0, 0000 or @@@@.
+bool pgn_is_null_move(const std::string& word);
 // The NAG a run of annotation marks stands for (! 1, ? 2, !! 3, ?? 4, !? 5, ?! 6), or 0.
 int pgn_mark_nag(const std::string& marks);

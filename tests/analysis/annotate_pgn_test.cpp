@@ -96,6 +96,29 @@ TEST(annotate_glyphs, MarkReplacesTheFilesAssessment) {
   }
 }
 
+// The file's variations written back with one comment a move, before the move's
+// nested variations, as readers that refuse a comment after a variation need.
+TEST(annotate_variation, OneCommentAMoveBeforeItsVariations) {
+  const struct {
+    const char* read;
+    const char* written;
+  } cases[] = {
+      {"2. Nf3 Nc6 (2... d6 3. d4) 3. Bb5 {the main line}", "2. Nf3 Nc6 (2... d6 3. d4) 3. Bb5 {the main line}"},
+      {"1... c5 (1... e6) {x} 2. Nf3", "1... c5 {x} (1... e6) 2. Nf3"},
+      {"1... c5 {a} {b} 2. Nf3", "1... c5 {a b} 2. Nf3"},
+      {"{before} 1... c5 (1... e6 {y} (1... d6) {z}) {x}", "{before} 1... c5 {x} (1... e6 {y z} (1... d6))"},
+      {"1... c5 $14 {a} (1... e6) (1... d6) {x {y}", "1... c5 $14 {a x {y} (1... e6) (1... d6)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(annotate_variation(c.read), c.written) << c.read;
+  const struct {
+    const char* variation;
+    bool null_move;
+  } lines[] = {{"1... -- 2. d4", true},       {"1... e6 {--} 2. d4", false}, {"1...Z0 2. d4", true},
+               {"1... e6 (1... 0000) 2. d4", true}, {"1... e6 2. O-O-O", false},  {"1... e6 2. @@@@+", true},
+               {"1... e6 2. d4 -- 1-0", true}};
+  for (const auto& c : lines) EXPECT_EQ(annotate_variation_null_move(c.variation), c.null_move) << c.variation;
+}
+
 // One comment after a move: the evaluation first, the engine's words, then what the
 // move's own comments said, their old evaluations gone.
 TEST(annotate_comment, OneCommentPerMove) {
@@ -119,6 +142,7 @@ TEST(annotate_comment, OneCommentPerMove) {
     std::vector<int> nags;
     move_verdict verdict;
     const char* comment;
+    std::vector<std::string> variations = {};
   } cases[] = {
       {{}, {}, plain, "[%eval 0.97]"},
       {{"[%eval 0.50] +1.60/12 0.400s"}, {}, plain, "[%eval 0.97] +1.60/12 0.400s"},
@@ -131,12 +155,16 @@ TEST(annotate_comment, OneCommentPerMove) {
       {{}, {}, won, "[%eval 100.00] White has a won ending. Inaccuracy. Kd6 was best."},
       {{"and mate"}, {}, mate, "and mate"},
       {{}, {}, mate, ""},
+      // A variation with a null move, which some readers cannot play, in words.
+      {{"threat"}, {}, plain, "[%eval 0.97] threat A line with a null move: (1... -- 2. Qxf7# (mate))",
+       {"1... c5", "1... -- 2. Qxf7# {mate}"}},
   };
   for (const auto& c : cases) {
     pgn_move read;
     read.san = "e4";
     read.comments = c.comments;
     read.nags = c.nags;
+    read.variations = c.variations;
     read.line = 1;
     EXPECT_EQ(annotate_move_comment(read, c.verdict), c.comment) << c.comment;
   }
@@ -192,8 +220,9 @@ class annotate : public tools_test {
 
 TEST_F(annotate, TagsMovesMarksCommentsAndVariations) {
   const std::string text = annotate_game(game, analysis, "Quorvel test");
-  // The tags as read, escaped again, the annotator's value in place of the old one.
-  EXPECT_EQ(text.rfind("[Event \"Club \\\"Open\\\" Championship\"]\n[Site \"Hall 2\\\\B\"]\n", 0), 0u) << text;
+  // The tags as read, a backslash escaped again, a double quote written as a single
+  // one; the annotator's value in place of the old one.
+  EXPECT_EQ(text.rfind("[Event \"Club 'Open' Championship\"]\n[Site \"Hall 2\\\\B\"]\n", 0), 0u) << text;
   EXPECT_NE(text.find("[Result \"1-0\"]\n[Annotator \"Quorvel test\"]\n\n"), std::string::npos) << text;
   EXPECT_EQ(text.find("Someone Else"), std::string::npos);
   const std::string moves = one_line(text.substr(text.find("\n\n") + 2));
@@ -275,7 +304,7 @@ TEST_F(annotate, OutputReadsBackAsTheSameGame) {
   ASSERT_EQ(again.size(), 2u);
   const pgn_game& read = again[1];
   EXPECT_EQ(read.problem, "");
-  EXPECT_EQ(pgn_tag_value(read, "Event"), pgn_tag_value(game, "Event"));
+  EXPECT_EQ(pgn_tag_value(read, "Event"), "Club 'Open' Championship");
   EXPECT_EQ(pgn_tag_value(read, "Site"), "Hall 2\\B");
   EXPECT_EQ(pgn_tag_value(read, "Annotator"), "Quorvel test");
   EXPECT_EQ(read.tags.size(), game.tags.size());
@@ -324,11 +353,11 @@ TEST_F(annotate, ClosingWordsNeverFollowAVariation) {
     const char* text;
     const char* expected;
   } cases[] = {
-      {"[White \"W\"]\n\n1. e4 e5 2. Qh5 Nc6 3. Bc4 Nf6 (3... g6 4. Qf3) 4. Qxf8 *",
-       "3... Nf6 $4 {[%eval #1] Blunder. g6 was best. Quorvel could not read this game further: move 4. Qxf8 is "
+      {"[White \"W\"]\n\n1. e4 e5 2. Qh5 Nc6 3. Bc4 Nf6 {natural} (3... g6 4. Qf3) 4. Qxf8 *",
+       "3... Nf6 $4 {[%eval #1] Blunder. g6 was best. natural. Quorvel could not read this game further: move 4. Qxf8 is "
        "illegal here (line 3). The moves from there on are left out. White (W): 1 inaccuracy, "},
       {"[White \"W\"]\n\n{before} 1. Zz9 *",
-       "{before Quorvel could not read this game further: move 1. Zz9 is not a move (line 3). The moves from there "
+       "{before. Quorvel could not read this game further: move 1. Zz9 is not a move (line 3). The moves from there "
        "on are left out. White (W): 1 inaccuracy, "},
   };
   for (const auto& c : cases) {

@@ -83,7 +83,7 @@ TEST_F(analyse_e2e, AnnotatedGameOnStandardOutputReadsBack) {
   expect_annotated(game, 7);
   game_line line;
   ASSERT_TRUE(game_line_read(game, line)) << line.problem;
-  EXPECT_EQ(pgn_tag_value(game, "Event"), "Club \"Open\" Championship");
+  EXPECT_EQ(pgn_tag_value(game, "Event"), "Club 'Open' Championship");
   // 3... Nf6?? is a blunder: marked, and the better line follows it.
   EXPECT_EQ(game.moves[5].nags, std::vector<int>{4});
   EXPECT_EQ(game.moves[5].variations.size(), 1u);
