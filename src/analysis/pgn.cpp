@@ -145,7 +145,7 @@ class pgn_reader {
   pgn_game game_;
   bool open_ = false;        // a game is being read
   bool in_moves_ = false;    // its movetext has begun
-  bool result_read_ = false;  // the token just read was a result
+  bool result_read_ = false;  // the token just read was a result, after which a tag may come
   bool unclosed_ = false;    // a comment or variation ran into the next game's tags or the end
   // Nothing but blanks, tags and results so far on this line: a tag may begin here.
   bool tag_place_ = true;
@@ -283,6 +283,7 @@ class pgn_reader {
   // A result outside a game begins none.
   void end_with_result(const std::string& result) {
     result_read_ = true;
+    tag_place_ = true;
     if (!open_) return;
     game_.result = result;
     finish_game();

@@ -95,12 +95,13 @@ TEST(pgn_reader, SeveralGamesWhateverEndsThem) {
       // No termination marker: the next game's tags end it, and its Result tag stands.
       "[Event \"two\"]\n[Result \"1/2-1/2\"]\n\n1. d4 d5\n\n"
       "[Event \"three\"]\n\n1. c4 *\n"
-      // A game without tags.
+      // A game without tags, and one whose tags follow its result on the line.
       "1. Nf3 Nf6 1/2-1/2\n"
+      "[Event \"five\"] 1. e4 e5 1-0 [Event \"six\"] [Round \"6\"] 1. d4 *\n"
       // Text between games that is no game is skipped.
       "{a comment after the last game}\n";
   std::vector<pgn_game> games = pgn_read_games(text);
-  ASSERT_EQ(games.size(), 4u);
+  ASSERT_EQ(games.size(), 6u);
   EXPECT_EQ(pgn_tag_value(games[0], "Event"), "one");
   EXPECT_EQ(games[0].moves.size(), 4u);
   EXPECT_EQ(games[0].moves[3].san, "Qh4#");
@@ -112,7 +113,15 @@ TEST(pgn_reader, SeveralGamesWhateverEndsThem) {
   EXPECT_TRUE(games[3].tags.empty());
   EXPECT_EQ(games[3].moves.size(), 2u);
   EXPECT_EQ(games[3].result, "1/2-1/2");
-  for (int i = 0; i < 4; i++) {
+  EXPECT_EQ(games[4].moves.size(), 2u);
+  EXPECT_EQ(games[4].result, "1-0");
+  EXPECT_EQ(pgn_tag_value(games[5], "Round"), "6");
+  EXPECT_EQ(games[5].moves.size(), 1u);
+  // A tag after a move on its line is no tag.
+  std::vector<pgn_game> stray = pgn_read_games("[Event \"one\"]\n1. e4 [Event \"two\"] e5 *");
+  ASSERT_EQ(stray.size(), 1u);
+  EXPECT_EQ(stray[0].problem, "unexpected '[' on line 2");
+  for (int i = 0; i < 6; i++) {
     EXPECT_EQ(games[i].number, i + 1);
     EXPECT_EQ(games[i].problem, "") << i;
   }
