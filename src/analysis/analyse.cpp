@@ -20,17 +20,31 @@
 
 namespace {
 
-bool names_chess960(const std::string& variant) {
-  std::string lower;
-  for (char c : variant) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return lower == "chess960" || lower == "chess 960" || lower == "fischerandom" ||
-         lower == "fischerrandom" || lower == "fischer random";
+// A variant's name in lower case without blanks, hyphens and underscores: "From
+// Position", "fromPosition" and "from_position" are one name.
+std::string variant_key(const std::string& variant) {
+  std::string key;
+  for (char c : variant) {
+    if (c == ' ' || c == '\t' || c == '-' || c == '_') continue;
+    key += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  }
+  return key;
 }
 
+bool names_chess960(const std::string& variant) {
+  const std::string key = variant_key(variant);
+  return key == "chess960" || key == "fischerandom" || key == "fischerrandom";
+}
+
+// The names servers and programs give standard chess, from the start position or from
+// one set up (the FEN tag gives it).
 bool names_standard(const std::string& variant) {
-  std::string lower;
-  for (char c : variant) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return lower.empty() || lower == "standard" || lower == "chess" || lower == "normal";
+  static const char* const NAMES[] = {"", "standard", "chess", "normal", "orthodox", "standardchess", "fromposition"};
+  const std::string key = variant_key(variant);
+  for (const char* name : NAMES) {
+    if (key == name) return true;
+  }
+  return false;
 }
 
 // The full-move number of a FEN (its sixth field), 1 when it has none that reads.

@@ -27,7 +27,8 @@ std::string player(const pgn_game& game, const char* side) {
 std::string players(const pgn_game& game) { return player(game, "White") + " - " + player(game, "Black"); }
 
 // Writes the messages and the progress: on a terminal the bar is redrawn in place and
-// a message takes the bar's line, the bar coming back below it.
+// a message takes the bar's line, the bar coming back below it; the bar's line is
+// cleared before a game is written, as the games may go to the same terminal.
 class run_report {
  public:
   run_report(const analyse_request& request, analyse_progress& progress)
@@ -38,6 +39,14 @@ class run_report {
     if (bar_) fputs("\r\033[K", out_);
     fprintf(out_, "quorvel analyse: %s\n", text.c_str());
     if (bar_) draw();
+    fflush(out_);
+  }
+
+  // Clears the bar's line, for the next game written; the next position drawing it
+  // again below the game.
+  void clear_bar() {
+    if (out_ == nullptr || !bar_) return;
+    fputs("\r\033[K", out_);
     fflush(out_);
   }
 
@@ -174,11 +183,13 @@ int analyse_run(const analyse_request& request) {
       report.position_done();
     });
     analysed++;
+    const std::string named = "game " + std::to_string(game.number) + " (" + players(game) + "): ";
+    for (const std::string& note : game.notes) report.message(named + note);
     if (!lines[i].problem.empty()) {
       status = 1;
-      report.message("game " + std::to_string(game.number) + " (" + players(game) + "): " + lines[i].problem +
-                     "; the game is analysed up to there");
+      report.message(named + lines[i].problem + "; the game is analysed up to there");
     }
+    report.clear_bar();
     const write_outcome written = write_all(output, annotate_game(game, analyses[i], request.annotator));
     if (written == WRITE_READER_GONE) {
       // A pipe's reader that has gone (`| head`) wants no more: the run ends quietly.

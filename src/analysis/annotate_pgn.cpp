@@ -9,11 +9,13 @@
 
 namespace {
 
+// A tag with its value between quotes, a backslash escaped; a double quote inside the
+// value is written as a single one, as some readers (chess.js) refuse the escaped one.
 std::string tag_line(const std::string& name, const std::string& value) {
   std::string escaped;
   for (char c : value) {
-    if (c == '"' || c == '\\') escaped += '\\';
-    escaped += c;
+    if (c == '\\') escaped += '\\';
+    escaped += c == '"' ? '\'' : c;
   }
   return "[" + name + " \"" + escaped + "\"]\n";
 }
@@ -24,10 +26,29 @@ std::string plural(int count, const char* one, const char* many) {
 
 const char* mark_word(int nag) {
   switch (nag) {
-    case NAG_INACCURACY: return "Inaccuracy.";
-    case NAG_MISTAKE: return "Mistake.";
-    default: return "Blunder.";
+    case NAG_INACCURACY: return "Inaccuracy";
+    case NAG_MISTAKE: return "Mistake";
+    default: return "Blunder";
   }
+}
+
+// The move assessments, $1 to $6, as the marks they stand for.
+bool is_assessment(int nag) { return nag >= 1 && nag <= 6; }
+
+const char* assessment_marks(int nag) {
+  static const char* const MARKS[] = {"!", "?", "!!", "??", "!?", "?!"};
+  return MARKS[nag - 1];
+}
+
+// Texts joined by single spaces, the empty ones left out.
+std::string joined(const std::vector<std::string>& parts) {
+  std::string text;
+  for (const std::string& part : parts) {
+    if (part.empty()) continue;
+    if (!text.empty()) text += ' ';
+    text += part;
+  }
+  return text;
 }
 
 std::string side_name(const pgn_game& game, int side) {
@@ -127,12 +148,107 @@ std::string variation_text(const game_line& line, int ply, const better_line& be
     } else {
       text += " " + better.sans[i];
     }
-    if (i == 0) text += " {[%eval " + annotate_eval_text(better.eval) + "]}";
+    if (i == 0) text += " {" + annotate_eval_comment(better.eval) + "}";
   }
   return "(" + text + ")";
 }
 
+// A comment with the closing words after it: a full stop ends the comment's last
+// sentence first when it has none, so that the words do not read as part of it.
+std::string with_closing(const std::string& comment, const std::string& closing) {
+  if (comment.empty()) return closing;
+  const char last = comment.back();
+  const bool ended = last == '.' || last == '!' || last == '?' || last == ')' || last == ']' || last == '"';
+  return comment + (ended ? " " : ". ") + closing;
+}
+
+// "(text)".
+std::string parenthesised(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  out += '(';
+  out += text;
+  out += ')';
+  return out;
+}
+
+// A variation's text cut into words, brace comments (braces kept) and parentheses.
+std::vector<std::string> variation_tokens(const std::string& text) {
+  std::vector<std::string> tokens;
+  size_t at = 0;
+  while (at < text.size()) {
+    const char c = text[at];
+    if (c == ' ') {
+      at++;
+    } else if (c == '{') {
+      size_t close = text.find('}', at);
+      if (close == std::string::npos) close = text.size() - 1;
+      tokens.push_back(text.substr(at, close - at + 1));
+      at = close + 1;
+    } else if (c == '(' || c == ')') {
+      tokens.push_back(std::string(1, c));
+      at++;
+    } else {
+      const size_t end = text.find_first_of(" {()", at);
+      tokens.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+      at = end == std::string::npos ? text.size() : end;
+    }
+  }
+  return tokens;
+}
+
+// The words from `at` to the matching ) or the end, written back with each move's
+// comments joined in one before its variations; `at` is left after the ).
+std::string variation_level(const std::vector<std::string>& tokens, size_t& at) {
+  std::vector<std::string> out;
+  std::string comment;  // the comments after the last word, joined, without braces
+  std::vector<std::string> variations;
+  auto flush = [&] {
+    if (!comment.empty()) out.push_back("{" + comment + "}");
+    for (const std::string& variation : variations) out.push_back(variation);
+    comment.clear();
+    variations.clear();
+  };
+  while (at < tokens.size()) {
+    const std::string& token = tokens[at++];
+    if (token == ")") break;
+    if (token == "(") {
+      variations.push_back(parenthesised(variation_level(tokens, at)));
+    } else if (token[0] == '{') {
+      const std::string inside = token.substr(1, token.back() == '}' ? token.size() - 2 : std::string::npos);
+      comment = joined({comment, inside});
+    } else {
+      flush();
+      out.push_back(token);
+    }
+  }
+  flush();
+  return joined(out);
+}
+
 }  // namespace
+
+std::string annotate_variation(const std::string& variation) {
+  const std::vector<std::string> tokens = variation_tokens(variation);
+  size_t at = 0;
+  std::string text;
+  // A stray ) (the reader keeps them balanced) would end the level early: the rest
+  // follows as it is.
+  while (at < tokens.size()) text = joined({text, variation_level(tokens, at)});
+  return text;
+}
+
+bool annotate_variation_null_move(const std::string& variation) {
+  for (std::string token : variation_tokens(variation)) {
+    if (token[0] == '{') continue;
+    // A move number may be glued to its move (1...--).
+    const size_t dots = token.find_last_of('.');
+    if (dots != std::string::npos) token.erase(0, dots + 1);
+    while (!token.empty() && (token.back() == '+' || token.back() == '#')) token.pop_back();
+    if (pgn_is_null_move(token)) return true;
+  }
+  return false;
+}
 
 std::string annotate_eval_text(int white_value) {
   char text[32];
@@ -142,10 +258,22 @@ std::string annotate_eval_text(int white_value) {
     const int plies = SCORE_MATE - (white_value > 0 ? white_value : -white_value);
     const int moves = (plies + 1) / 2;
     snprintf(text, sizeof text, "#%d", white_value > 0 ? moves : -moves);
+  } else if (score_is_decisive(white_value)) {
+    snprintf(text, sizeof text, "%.2f", (white_value > 0 ? EVAL_WON : -EVAL_WON) / 100.0);
   } else {
-    snprintf(text, sizeof text, "%.2f", white_value / 100.0);
+    const int held = white_value > EVAL_HELD ? EVAL_HELD : (white_value < -EVAL_HELD ? -EVAL_HELD : white_value);
+    snprintf(text, sizeof text, "%.2f", held / 100.0);
   }
   return text;
+}
+
+std::string annotate_eval_words(int white_value) {
+  if (score_is_mate(white_value) || !score_is_decisive(white_value)) return "";
+  return white_value > 0 ? "White has a won ending." : "Black has a won ending.";
+}
+
+std::string annotate_eval_comment(int white_value) {
+  return joined({"[%eval " + annotate_eval_text(white_value) + "]", annotate_eval_words(white_value)});
 }
 
 std::string annotate_strip_evals(const std::string& comment) {
@@ -190,6 +318,52 @@ std::string annotate_summary(const pgn_game& game, const game_analysis& analysis
   return text;
 }
 
+std::string annotate_move_glyphs(const std::vector<int>& read, int mark, std::vector<int>& replaced) {
+  std::vector<int> glyphs;
+  replaced.clear();
+  if (mark != 0) glyphs.push_back(mark);
+  for (int nag : read) {
+    if (mark != 0 && is_assessment(nag)) {
+      if (nag != mark) replaced.push_back(nag);
+      continue;
+    }
+    glyphs.push_back(nag);
+  }
+  std::string text;
+  for (int nag : glyphs) {
+    if (!text.empty()) text += ' ';
+    text += '$';
+    text += std::to_string(nag);
+  }
+  return text;
+}
+
+std::string annotate_move_comment(const pgn_move& read, const move_verdict& verdict) {
+  std::vector<std::string> parts;
+  if (verdict.has_eval) parts.push_back(annotate_eval_comment(verdict.eval));
+  if (verdict.book) parts.push_back("book");
+  std::vector<int> replaced;
+  annotate_move_glyphs(read.nags, verdict.nag, replaced);
+  if (verdict.nag != 0) {
+    std::string verdict_words = mark_word(verdict.nag);
+    if (!replaced.empty()) {
+      std::string marks;
+      for (int nag : replaced) marks += std::string(marks.empty() ? "" : ", ") + assessment_marks(nag);
+      verdict_words += " (marked " + marks + " in the game)";
+    }
+    parts.push_back(verdict_words + ".");
+    if (!verdict.best_san.empty()) parts.push_back(verdict.best_san + " was best.");
+  }
+  for (const std::string& comment : read.comments) parts.push_back(annotate_strip_evals(comment));
+  for (const std::string& variation : read.variations) {
+    if (!annotate_variation_null_move(variation)) continue;
+    std::string line = parenthesised(variation);
+    for (char& c : line) c = c == '{' ? '(' : (c == '}' ? ')' : c);
+    parts.push_back("A line with a null move: " + line);
+  }
+  return joined(parts);
+}
+
 std::string annotate_game(const pgn_game& game, const game_analysis& analysis, const std::string& annotator) {
   std::string text;
   bool annotator_written = false;
@@ -205,46 +379,36 @@ std::string annotate_game(const pgn_game& game, const game_analysis& analysis, c
   text += "\n";
 
   const game_line& line = analysis.line;
-  movetext moves;
-  for (const std::string& comment : game.comments_before) {
-    const std::string kept = annotate_strip_evals(comment);
-    if (!kept.empty()) moves.comment(kept);
+  // The closing words, where the game stopped being read and the summary, join the
+  // last move's comment, before its variations: a comment after a variation at the
+  // game's end is one that some readers refuse.
+  std::string closing;
+  if (!line.problem.empty()) {
+    closing = "Quorvel could not read this game further: " + line.problem + ". The moves from there on are left out.";
   }
+  closing = joined({closing, annotate_summary(game, analysis)});
+  movetext moves;
+  std::vector<std::string> before;
+  for (const std::string& comment : game.comments_before) before.push_back(annotate_strip_evals(comment));
+  std::string game_comment = joined(before);
+  if (line.moves.empty()) game_comment = with_closing(game_comment, closing);
+  if (!game_comment.empty()) moves.comment(game_comment);
   for (size_t ply = 0; ply < line.moves.size(); ply++) {
     const pgn_move& read = game.moves[ply];
     const move_verdict& verdict = analysis.verdicts[ply];
     moves.words(game_move_label(line, static_cast<int>(ply)));
-    std::vector<int> nags = read.nags;
-    bool marked = verdict.nag == 0;
-    for (int nag : nags) marked |= nag == verdict.nag;
-    if (!marked) nags.push_back(verdict.nag);
-    for (int nag : nags) {
-      char glyph[16];
-      snprintf(glyph, sizeof glyph, "$%d", nag);
-      moves.word(glyph);
+    std::vector<int> replaced;
+    moves.words(annotate_move_glyphs(read.nags, verdict.nag, replaced));
+    std::string comment = annotate_move_comment(read, verdict);
+    if (ply + 1 == line.moves.size()) comment = with_closing(comment, closing);
+    if (!comment.empty()) moves.comment(comment);
+    for (const std::string& variation : read.variations) {
+      if (!annotate_variation_null_move(variation)) moves.words(parenthesised(annotate_variation(variation)));
     }
-    std::string own;
-    if (verdict.has_eval) own = "[%eval " + annotate_eval_text(verdict.eval) + "]";
-    if (verdict.book) own += std::string(own.empty() ? "" : " ") + "book";
-    if (verdict.nag != 0) {
-      own += std::string(own.empty() ? "" : " ") + mark_word(verdict.nag);
-      if (!verdict.best_san.empty()) own += " " + verdict.best_san + " was best.";
-    }
-    if (!own.empty()) moves.comment(own);
-    for (const std::string& comment : read.comments) {
-      const std::string kept = annotate_strip_evals(comment);
-      if (!kept.empty()) moves.comment(kept);
-    }
-    for (const std::string& variation : read.variations) moves.words("(" + variation + ")");
     for (const better_line& better : verdict.better) {
       if (!better.sans.empty()) moves.words(variation_text(line, static_cast<int>(ply), better));
     }
   }
-  if (!line.problem.empty()) {
-    moves.comment("Quorvel could not read this game further: " + line.problem +
-                  ". The moves from there on are left out.");
-  }
-  moves.comment(annotate_summary(game, analysis));
   moves.word(game.result);
   return text + moves.finish() + "\n";
 }

@@ -50,12 +50,87 @@ std::string one_line(const std::string& text) {
   return out;
 }
 
+// Whether a word looks like a move in SAN or in coordinates (e4, Nbxd7+, exd8=Q#, O-O,
+// e7e8q): what may begin a game that has no tags.
+bool looks_like_move(const std::string& word) {
+  std::string move = word;
+  while (!move.empty() && (move.back() == '+' || move.back() == '#')) move.pop_back();
+  if (move == "O-O" || move == "O-O-O" || move == "0-0" || move == "0-0-0") return true;
+  if (move.size() < 2) return false;
+  const std::string PIECES = "KQRBN";
+  size_t at = PIECES.find(move[0]) != std::string::npos ? 1 : 0;
+  bool square = false;
+  for (; at < move.size(); at++) {
+    const char c = move[at];
+    const bool file = c >= 'a' && c <= 'h';
+    const bool rank = c >= '1' && c <= '8';
+    if (file && at + 1 < move.size() && move[at + 1] >= '1' && move[at + 1] <= '8') square = true;
+    const bool promotion = std::string("QRBNqrbn").find(c) != std::string::npos && at + 1 == move.size();
+    if (!file && !rank && c != 'x' && c != ':' && c != '-' && c != '=' && !promotion) return false;
+  }
+  return square;
+}
+
+bool is_null_move(const std::string& word) { return word == "Z0" || word == "0000"; }
+
+// Windows-1252's characters for the bytes 0x80 to 0x9F (0 for the five it leaves out,
+// kept as Latin-1's control characters).
+constexpr unsigned WINDOWS_1252[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+// The length of the UTF-8 sequence at `at` (1 for ASCII), 0 when the bytes there are no
+// UTF-8: a stray continuation byte, a sequence cut short, an overlong form, a surrogate
+// or a code past U+10FFFF.
+size_t utf8_sequence_length(const std::string& text, size_t at) {
+  const unsigned char first = static_cast<unsigned char>(text[at]);
+  if (first < 0x80) return 1;
+  size_t length;
+  unsigned code;
+  if (first >= 0xC2 && first <= 0xDF) {
+    length = 2;
+    code = first & 0x1F;
+  } else if (first >= 0xE0 && first <= 0xEF) {
+    length = 3;
+    code = first & 0x0F;
+  } else if (first >= 0xF0 && first <= 0xF4) {
+    length = 4;
+    code = first & 0x07;
+  } else {
+    return 0;
+  }
+  if (at + length > text.size()) return 0;
+  for (size_t i = 1; i < length; i++) {
+    const unsigned char next = static_cast<unsigned char>(text[at + i]);
+    if ((next & 0xC0) != 0x80) return 0;
+    code = code << 6 | (next & 0x3F);
+  }
+  if ((length == 3 && code < 0x800) || (length == 4 && code < 0x10000)) return 0;
+  if ((code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return 0;
+  return length;
+}
+
+void utf8_append(std::string& out, unsigned code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | code >> 6);
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | code >> 12);
+    out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
 // Walks a text, keeping count of lines, and cuts it into games.
 class pgn_reader {
  public:
   explicit pgn_reader(const std::string& text) : text_(text) {}
 
   std::vector<pgn_game> read() {
+    if (text_.compare(0, 3, "\xEF\xBB\xBF") == 0) at_ = 3;  // a byte-order mark
     while (at_ < text_.size()) step();
     finish_game();
     return games_;
@@ -70,13 +145,19 @@ class pgn_reader {
   pgn_game game_;
   bool open_ = false;        // a game is being read
   bool in_moves_ = false;    // its movetext has begun
-  bool unclosed_ = false;    // a comment ran into the next game's tags or the end
+  bool result_read_ = false;  // the token just read was a result, after which a tag may come
+  bool unclosed_ = false;    // a comment or variation ran into the next game's tags or the end
+  // Nothing but blanks, tags and results so far on this line: a tag may begin here.
+  bool tag_place_ = true;
 
   char peek(size_t ahead = 0) const { return at_ + ahead < text_.size() ? text_[at_ + ahead] : '\0'; }
 
   char take() {
     char c = text_[at_++];
-    if (c == '\n') line_++;
+    if (c == '\n') {
+      line_++;
+      tag_place_ = true;
+    }
     line_start_ = c == '\n';
     return c;
   }
@@ -90,13 +171,11 @@ class pgn_reader {
     in_moves_ = false;
   }
 
+  // A game has tags or moves: a result or comments alone are none.
   void finish_game() {
     if (!open_) return;
     open_ = false;
-    if (game_.tags.empty() && game_.moves.empty() && game_.result.empty() &&
-        game_.comments_before.empty()) {
-      return;
-    }
+    if (game_.tags.empty() && game_.moves.empty()) return;
     if (game_.result.empty()) {
       std::string tagged = pgn_tag_value(game_, "Result");
       game_.result = is_result(tagged) ? tagged : "*";
@@ -119,9 +198,13 @@ class pgn_reader {
     }
     if (is_blank(c)) {
       take();
-    } else if (c == '[') {
+      return;
+    }
+    if (c == '[' && tag_place_) {
       read_tag();
-    } else if (c == '{') {
+      return;
+    }
+    if (c == '{') {
       const std::string comment = read_brace_comment();
       if (!unclosed_) add_comment(comment);
     } else if (c == ';') {
@@ -142,6 +225,10 @@ class pgn_reader {
     } else if (c == '*') {
       take();
       end_with_result("*");
+    } else if ((c == '-' && peek(1) == '-') || text_.compare(at_, 4, "@@@@") == 0) {
+      const std::string null_move = c == '-' ? "--" : "@@@@";
+      for (size_t i = 0; i < null_move.size(); i++) take();
+      note_null_move(null_move);
     } else if (c == '.') {
       take();  // after a move number
     } else if (is_symbol_start(c)) {
@@ -153,11 +240,20 @@ class pgn_reader {
                              : "unexpected byte " + std::to_string(static_cast<unsigned char>(c)));
       take();
     }
+    // A tag may follow results and tags on a line, and nothing else.
+    if (!result_read_ && !line_start_) tag_place_ = false;
+    result_read_ = false;
     if (unclosed_) {
-      // The game ends with the comment; the tags that stopped it begin the next one.
+      // The game ends with the comment or variation; the tags that stopped it begin the
+      // next one.
       unclosed_ = false;
       finish_game();
     }
+  }
+
+  void note_null_move(const std::string& word) {
+    if (open_) in_moves_ = true;
+    note_problem("a null move (" + word + ")");
   }
 
   // $N, N from 0 to 255: a longer run of digits is no glyph, and is never turned into
@@ -184,8 +280,11 @@ class pgn_reader {
     }
   }
 
+  // A result outside a game begins none.
   void end_with_result(const std::string& result) {
-    open_game();
+    result_read_ = true;
+    tag_place_ = true;
+    if (!open_) return;
     game_.result = result;
     finish_game();
   }
@@ -204,8 +303,16 @@ class pgn_reader {
       end_with_result(word);
       return;
     }
-    open_game();
+    if (!open_) {
+      // Between games only the first move begins one: a run of stray words is no game.
+      if (word != "1" || !first_move_follows()) return;
+      open_game();
+    }
     in_moves_ = true;
+    if (is_null_move(word) && peek() != '.') {
+      note_null_move(word);
+      return;
+    }
     if (all_digits(word)) return;  // a move number; its dots follow
     if (!reading_moves()) return;
     pgn_move move;
@@ -214,10 +321,31 @@ class pgn_reader {
     game_.moves.push_back(std::move(move));
   }
 
+  // After "1": its dot, blanks, and a word that looks like a move.
+  bool first_move_follows() const {
+    size_t at = at_;
+    if (at >= text_.size() || text_[at] != '.') return false;
+    while (at < text_.size() && text_[at] == '.') at++;
+    while (at < text_.size() && is_blank(text_[at])) at++;
+    std::string word;
+    while (at < text_.size() && is_symbol_char(text_[at])) word += text_[at++];
+    return looks_like_move(word);
+  }
+
+  // A tag: [, its name, blanks and the value in quotes. A tag whose value is not
+  // written as PGN writes it (doubled or unescaped quotes inside, no closing quote)
+  // is read from the rest of its line as well as it can be, and noted; a line that
+  // has no name and quote is no tag, and is passed over (noted when in a game).
   void read_tag() {
+    const int line = line_;
+    if (!at_tag_line()) {
+      while (at_ < text_.size() && peek() != '\n') take();
+      if (open_) game_.notes.push_back("line " + std::to_string(line) + " is no tag; it is left out");
+      return;
+    }
     if (open_ && in_moves_) finish_game();  // the previous game had no result
     open_game();
-    const int line = line_;
+    const size_t start = at_;
     take();  // [
     while (peek() == ' ' || peek() == '\t') take();
     pgn_tag tag;
@@ -244,9 +372,52 @@ class pgn_reader {
       game_.tags.push_back(tag);
       return;
     }
-    // The rest of the line is skipped: a broken tag spoils nothing beyond it.
-    while (at_ < text_.size() && peek() != '\n') take();
-    if (game_.problem.empty()) game_.problem = "a tag that does not read on line " + std::to_string(line);
+    // Back to the [ (on the same line) to read the whole line as one tag.
+    at_ = start;
+    std::string raw;
+    while (at_ < text_.size() && peek() != '\n') raw += take();
+    tag = tag_from_line(raw);
+    game_.tags.push_back(tag);
+    game_.notes.push_back("the tag on line " + std::to_string(line) + " is not written as PGN writes it; read as " +
+                          tag.name + " \"" + tag.value + "\"");
+  }
+
+  // A tag line whose value does not read: the value runs from the first quote to the
+  // line's last ] (blanks trimmed), its outer quotes removed, doubled ones too.
+  static pgn_tag tag_from_line(const std::string& raw) {
+    pgn_tag tag;
+    size_t at = raw.find_first_not_of(" \t", 1);
+    while (at < raw.size() && is_symbol_char(raw[at])) tag.name += raw[at++];
+    std::string value = raw.substr(raw.find('"', at) + 1);
+    const size_t close = value.rfind(']');
+    if (close != std::string::npos) value.resize(close);
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.pop_back();
+    if (!value.empty() && value.back() == '"') value.pop_back();
+    while (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    for (size_t i = 0; i < value.size(); i++) {
+      if (value[i] == '\\' && i + 1 < value.size() && (value[i + 1] == '"' || value[i + 1] == '\\')) i++;
+      tag.value += value[i];
+    }
+    return tag;
+  }
+
+  // A tag from here to the line's end: [, a name, blanks, a quote, and no control
+  // character on the line (which a binary file has, and no text).
+  bool at_tag_line() const {
+    size_t at = at_;
+    while (at < text_.size() && (text_[at] == ' ' || text_[at] == '\t')) at++;
+    if (at >= text_.size() || text_[at] != '[') return false;
+    at++;
+    while (at < text_.size() && (text_[at] == ' ' || text_[at] == '\t')) at++;
+    if (at >= text_.size() || !is_symbol_start(text_[at])) return false;
+    while (at < text_.size() && is_symbol_char(text_[at])) at++;
+    while (at < text_.size() && (text_[at] == ' ' || text_[at] == '\t')) at++;
+    if (at >= text_.size() || text_[at] != '"') return false;
+    for (; at < text_.size() && text_[at] != '\n'; at++) {
+      const unsigned char c = static_cast<unsigned char>(text_[at]);
+      if ((c < 32 && c != '\t' && c != '\r') || c == 127) return false;
+    }
+    return true;
   }
 
   // A comment that reaches a line beginning with an Event tag, or the end of the text,
@@ -286,7 +457,9 @@ class pgn_reader {
   }
 
   // The text between the parentheses, nested ones included, on one line: its line
-  // comments become brace comments and its escape lines are dropped.
+  // comments become brace comments and its escape lines are dropped. A variation that
+  // reaches a line beginning with a tag, or the end of the text, was never closed: its
+  // game ends there (unclosed_), and the tags begin the next game.
   std::string read_variation() {
     const int line = line_;
     take();  // (
@@ -294,6 +467,7 @@ class pgn_reader {
     int depth = 1;
     while (at_ < text_.size()) {
       const char c = peek();
+      if (line_start_ && at_tag_line()) break;
       if (line_start_ && c == '%') {
         while (at_ < text_.size() && peek() != '\n') take();
       } else if (c == '{') {
@@ -316,6 +490,7 @@ class pgn_reader {
     if (open_ && game_.problem.empty()) {
       game_.problem = "a variation that is never closed, from line " + std::to_string(line);
     }
+    unclosed_ = true;
     return one_line(inside);
   }
 
@@ -338,7 +513,6 @@ class pgn_reader {
   }
 
   void add_nag(int nag) {
-    open_game();
     if (!reading_moves()) return;
     if (game_.moves.empty()) {
       note_problem("an annotation before the first move");
@@ -350,7 +524,27 @@ class pgn_reader {
 
 }  // namespace
 
-std::vector<pgn_game> pgn_read_games(const std::string& text) { return pgn_reader(text).read(); }
+std::vector<pgn_game> pgn_read_games(const std::string& text) {
+  const std::string utf8 = pgn_text_utf8(text);
+  return pgn_reader(utf8).read();
+}
+
+std::string pgn_text_utf8(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t at = 0; at < text.size();) {
+    const size_t length = utf8_sequence_length(text, at);
+    if (length > 0) {
+      out.append(text, at, length);
+      at += length;
+      continue;
+    }
+    const unsigned char byte = static_cast<unsigned char>(text[at++]);
+    const unsigned code = byte >= 0x80 && byte < 0xA0 && WINDOWS_1252[byte - 0x80] != 0 ? WINDOWS_1252[byte - 0x80] : byte;
+    utf8_append(out, code);
+  }
+  return out;
+}
 
 bool pgn_read_file(const char* path, std::string& text) {
   text.clear();
@@ -370,6 +564,8 @@ std::string pgn_tag_value(const pgn_game& game, const char* name) {
   }
   return "";
 }
+
+bool pgn_is_null_move(const std::string& word) { return word == "--" || word == "@@@@" || is_null_move(word); }
 
 int pgn_mark_nag(const std::string& marks) {
   static const char* const MARKS[] = {"!", "?", "!!", "??", "!?", "?!"};

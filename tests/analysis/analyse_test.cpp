@@ -117,15 +117,32 @@ TEST_F(analyse, Chess960GameCastlesTheChess960Way) {
   EXPECT_EQ(b->piece_at[A1], EMPTY);
 }
 
-TEST_F(analyse, VariantNameTellsChess960) {
-  const char* const variants[] = {"Chess960", "chess960", "Fischerandom", "fischerandom"};
-  for (const char* variant : variants) {
+// The names servers write for standard chess from a set-up position, and for Chess960.
+TEST_F(analyse, VariantNameTellsStandardChessOrChess960) {
+  const struct {
+    const char* variant;
+    const char* fen;
+    const char* moves;
+    bool chess960;
+  } cases[] = {
+      {"Chess960", "4k3/8/8/8/8/8/8/RK5R w AH - 0 1", "1. O-O-O *", true},
+      {"chess960", "4k3/8/8/8/8/8/8/RK5R w AH - 0 1", "1. O-O-O *", true},
+      {"Fischerandom", "4k3/8/8/8/8/8/8/RK5R w AH - 0 1", "1. O-O-O *", true},
+      {"Fischer Random", "4k3/8/8/8/8/8/8/RK5R w AH - 0 1", "1. O-O-O *", true},
+      {"From Position", "4k3/8/8/8/8/8/8/R3K2R w KQ - 0 30", "30. O-O-O Kf7 *", false},
+      {"fromPosition", "4k3/8/8/8/8/8/8/R3K2R w KQ - 0 30", "30. O-O Kd7 *", false},
+      {"from_position", "4k3/8/8/8/8/8/8/R3K2R w KQ - 0 30", "30. Ra8+ Kd7 *", false},
+      {"Standard", "", "1. e4 e5 *", false},
+      {"Normal", "", "1. d4 *", false},
+  };
+  for (const auto& c : cases) {
+    std::string text = std::string("[Variant \"") + c.variant + "\"]\n";
+    if (c.fen[0] != '\0') text += std::string("[SetUp \"1\"]\n[FEN \"") + c.fen + "\"]\n";
     game_line line;
-    EXPECT_TRUE(game_line_read(only_game(std::string("[Variant \"") + variant +
-                                         "\"]\n[FEN \"4k3/8/8/8/8/8/8/RK5R w AH - 0 1\"]\n\n1. O-O-O *"),
-                               line))
-        << variant;
-    EXPECT_TRUE(line.chess960) << variant;
+    EXPECT_TRUE(game_line_read(only_game(text + "\n" + c.moves), line)) << c.variant << ": " << line.problem;
+    EXPECT_TRUE(line.has_start) << c.variant;
+    EXPECT_EQ(line.chess960, c.chess960) << c.variant;
+    EXPECT_GE(line.moves.size(), 1u) << c.variant;
   }
 }
 
@@ -142,6 +159,9 @@ TEST_F(analyse, UnreadableGamesKeepTheMovesBeforeTheProblem) {
       {"1. e4 e5 2. Nf3 ) Nc6 *", 3, "unexpected ')' on line 1"},
       {"[FEN \"8/8/8/8 w - - 0 1\"]\n\n1. e4 *", 0, "the FEN tag \"8/8/8/8 w - - 0 1\" does not give a position"},
       {"[Variant \"Crazyhouse\"]\n\n1. e4 *", 0, "the variant \"Crazyhouse\" is not one the engine plays"},
+      {"[Variant \"Three-check\"]\n\n1. e4 *", 0, "the variant \"Three-check\" is not one the engine plays"},
+      {"[Variant \"King of the Hill\"]\n\n1. e4 *", 0, "the variant \"King of the Hill\" is not one the engine plays"},
+      {"1. e4 e5 2. Nf3 -- 3. d4 *", 3, "a null move (--) on line 1"},
   };
   for (const auto& c : cases) {
     game_line line;

@@ -42,8 +42,132 @@ TEST(annotate_eval, PawnsTwoDecimalsOrMovesToMate) {
       {-(SCORE_MATE - 3), "#-2"},
       {-(SCORE_MATE - 2), "#-1"},
       {-(SCORE_MATE - 4), "#-2"},
+      // A won ending without a mate in sight is a hundred pawns; values short of it
+      // stay below.
+      {SCORE_DECISIVE + 560, "100.00"},
+      {SCORE_MATE_BOUND, "100.00"},
+      {-(SCORE_DECISIVE + 1), "-100.00"},
+      {SCORE_DECISIVE, "99.99"},
+      {10000, "99.99"},
+      {9999, "99.99"},
+      {-12000, "-99.99"},
   };
   for (const auto& c : cases) EXPECT_EQ(annotate_eval_text(c.value), c.text) << c.value;
+}
+
+TEST(annotate_eval, WonEndingSaysSoBesideItsNumber) {
+  const struct {
+    int value;
+    const char* comment;
+  } cases[] = {
+      {SCORE_DECISIVE + 560, "[%eval 100.00] White has a won ending."},
+      {-(SCORE_DECISIVE + 2000), "[%eval -100.00] Black has a won ending."},
+      {SCORE_DECISIVE, "[%eval 99.99]"},
+      {SCORE_MATE - 3, "[%eval #2]"},
+      {-(SCORE_MATE - 3), "[%eval #-2]"},
+      {-35, "[%eval -0.35]"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(annotate_eval_comment(c.value), c.comment) << c.value;
+}
+
+// The engine's mark replaces the move assessments ($1 to $6) the file gave the move;
+// other glyphs stay, and without a mark all of them do.
+TEST(annotate_glyphs, MarkReplacesTheFilesAssessment) {
+  const struct {
+    std::vector<int> read;
+    int mark;
+    const char* glyphs;
+    std::vector<int> replaced;
+  } cases[] = {
+      {{}, 0, "", {}},
+      {{1}, 0, "$1", {}},
+      {{5, 6, 14}, 0, "$5 $6 $14", {}},
+      {{}, NAG_MISTAKE, "$2", {}},
+      {{5}, NAG_INACCURACY, "$6", {5}},
+      {{6}, NAG_INACCURACY, "$6", {}},
+      {{1, 14, 3}, NAG_MISTAKE, "$2 $14", {1, 3}},
+      {{146, 2}, NAG_BLUNDER, "$4 $146", {2}},
+      {{7, 0}, NAG_BLUNDER, "$4 $7 $0", {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<int> replaced = {99};
+    EXPECT_EQ(annotate_move_glyphs(c.read, c.mark, replaced), c.glyphs) << c.glyphs;
+    EXPECT_EQ(replaced, c.replaced) << c.glyphs;
+  }
+}
+
+// The file's variations written back with one comment a move, before the move's
+// nested variations, as readers that refuse a comment after a variation need.
+TEST(annotate_variation, OneCommentAMoveBeforeItsVariations) {
+  const struct {
+    const char* read;
+    const char* written;
+  } cases[] = {
+      {"2. Nf3 Nc6 (2... d6 3. d4) 3. Bb5 {the main line}", "2. Nf3 Nc6 (2... d6 3. d4) 3. Bb5 {the main line}"},
+      {"1... c5 (1... e6) {x} 2. Nf3", "1... c5 {x} (1... e6) 2. Nf3"},
+      {"1... c5 {a} {b} 2. Nf3", "1... c5 {a b} 2. Nf3"},
+      {"{before} 1... c5 (1... e6 {y} (1... d6) {z}) {x}", "{before} 1... c5 {x} (1... e6 {y z} (1... d6))"},
+      {"1... c5 $14 {a} (1... e6) (1... d6) {x {y}", "1... c5 $14 {a x {y} (1... e6) (1... d6)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(annotate_variation(c.read), c.written) << c.read;
+  const struct {
+    const char* variation;
+    bool null_move;
+  } lines[] = {{"1... -- 2. d4", true},       {"1... e6 {--} 2. d4", false}, {"1...Z0 2. d4", true},
+               {"1... e6 (1... 0000) 2. d4", true}, {"1... e6 2. O-O-O", false},  {"1... e6 2. @@@@+", true},
+               {"1... e6 2. d4 -- 1-0", true}};
+  for (const auto& c : lines) EXPECT_EQ(annotate_variation_null_move(c.variation), c.null_move) << c.variation;
+}
+
+// One comment after a move: the evaluation first, the engine's words, then what the
+// move's own comments said, their old evaluations gone.
+TEST(annotate_comment, OneCommentPerMove) {
+  move_verdict plain;
+  plain.has_eval = true;
+  plain.eval = 97;
+  move_verdict book = plain;
+  book.book = true;
+  move_verdict mistake = plain;
+  mistake.eval = -150;
+  mistake.nag = NAG_MISTAKE;
+  mistake.best_san = "Nxe5";
+  move_verdict won = plain;
+  won.eval = SCORE_DECISIVE + 560;
+  won.nag = NAG_INACCURACY;
+  won.best_san = "Kd6";
+  move_verdict mate;  // a mating move: no value
+  mate.decided = true;
+  const struct {
+    std::vector<std::string> comments;
+    std::vector<int> nags;
+    move_verdict verdict;
+    const char* comment;
+    std::vector<std::string> variations = {};
+  } cases[] = {
+      {{}, {}, plain, "[%eval 0.97]"},
+      {{"[%eval 0.50] +1.60/12 0.400s"}, {}, plain, "[%eval 0.97] +1.60/12 0.400s"},
+      {{"[%clk 0:10:00]", "two", "[%eval 1.0]"}, {1}, plain, "[%eval 0.97] [%clk 0:10:00] two"},
+      {{"Ruy Lopez"}, {}, book, "[%eval 0.97] book Ruy Lopez"},
+      {{}, {}, mistake, "[%eval -1.50] Mistake. Nxe5 was best."},
+      {{"natural"}, {5, 14}, mistake, "[%eval -1.50] Mistake (marked !? in the game). Nxe5 was best. natural"},
+      {{}, {1, 3}, mistake, "[%eval -1.50] Mistake (marked !, !! in the game). Nxe5 was best."},
+      {{}, {2}, mistake, "[%eval -1.50] Mistake. Nxe5 was best."},
+      {{}, {}, won, "[%eval 100.00] White has a won ending. Inaccuracy. Kd6 was best."},
+      {{"and mate"}, {}, mate, "and mate"},
+      {{}, {}, mate, ""},
+      // A variation with a null move, which some readers cannot play, in words.
+      {{"threat"}, {}, plain, "[%eval 0.97] threat A line with a null move: (1... -- 2. Qxf7# (mate))",
+       {"1... c5", "1... -- 2. Qxf7# {mate}"}},
+  };
+  for (const auto& c : cases) {
+    pgn_move read;
+    read.san = "e4";
+    read.comments = c.comments;
+    read.nags = c.nags;
+    read.variations = c.variations;
+    read.line = 1;
+    EXPECT_EQ(annotate_move_comment(read, c.verdict), c.comment) << c.comment;
+  }
 }
 
 TEST(annotate_eval, OwnEvalsReplaceTheCommentsOnes) {
@@ -96,19 +220,24 @@ class annotate : public tools_test {
 
 TEST_F(annotate, TagsMovesMarksCommentsAndVariations) {
   const std::string text = annotate_game(game, analysis, "Quorvel test");
-  // The tags as read, escaped again, the annotator's value in place of the old one.
-  EXPECT_EQ(text.rfind("[Event \"Club \\\"Open\\\" Championship\"]\n[Site \"Hall 2\\\\B\"]\n", 0), 0u) << text;
+  // The tags as read, a backslash escaped again, a double quote written as a single
+  // one; the annotator's value in place of the old one.
+  EXPECT_EQ(text.rfind("[Event \"Club 'Open' Championship\"]\n[Site \"Hall 2\\\\B\"]\n", 0), 0u) << text;
   EXPECT_NE(text.find("[Result \"1-0\"]\n[Annotator \"Quorvel test\"]\n\n"), std::string::npos) << text;
   EXPECT_EQ(text.find("Someone Else"), std::string::npos);
   const std::string moves = one_line(text.substr(text.find("\n\n") + 2));
   const char* const expected[] = {
-      "{A quick miniature.} 1. e4 $1 {[%eval 0.25]} {[%clk 0:10:00] The king's pawn.} 1... e5 {[%eval 0.20]}",
-      "2. Qh5 $5 $6 {[%eval -0.10] Inaccuracy. Nf3 was best.} (2. Nf3 Nc6 (2... d6 3. d4) 3. Bb5 {the main line})",
-      "3... Nf6 $4 {[%eval #1] Blunder. g6 was best.} {Natural, but losing.} (3... g6 {[%eval 0.30]} 4. Qf3 Nf6)",
+      "{A quick miniature.} 1. e4 $1 {[%eval 0.25] [%clk 0:10:00] The king's pawn.} 1... e5 {[%eval 0.20]}",
+      "2. Qh5 $6 {[%eval -0.10] Inaccuracy (marked !? in the game). Nf3 was best.} (2. Nf3 Nc6 (2... d6 3. d4) 3. "
+      "Bb5 {the main line})",
+      "3... Nf6 $4 {[%eval #1] Blunder. g6 was best. Natural, but losing.} (3... g6 {[%eval 0.30]} 4. Qf3 Nf6)",
       "4. Qxf7# {White (Adler, Anna): 1 inaccuracy, 0 mistakes, 0 blunders, average centipawn loss 15, accuracy 96%. "
       "Black (Brandt, Ben): 0 inaccuracies, 0 mistakes, 1 blunder, average centipawn loss 333, accuracy 80%.} 1-0",
   };
   for (const char* part : expected) EXPECT_NE(moves.find(part), std::string::npos) << part << "\nin\n" << moves;
+  // No two comments in a row, and none after a variation.
+  EXPECT_EQ(moves.find("} {"), std::string::npos) << moves;
+  EXPECT_EQ(moves.find(") {"), std::string::npos) << moves;
   EXPECT_EQ(text.substr(text.size() - 5), "1-0\n\n");
 }
 
@@ -175,7 +304,7 @@ TEST_F(annotate, OutputReadsBackAsTheSameGame) {
   ASSERT_EQ(again.size(), 2u);
   const pgn_game& read = again[1];
   EXPECT_EQ(read.problem, "");
-  EXPECT_EQ(pgn_tag_value(read, "Event"), pgn_tag_value(game, "Event"));
+  EXPECT_EQ(pgn_tag_value(read, "Event"), "Club 'Open' Championship");
   EXPECT_EQ(pgn_tag_value(read, "Site"), "Hall 2\\B");
   EXPECT_EQ(pgn_tag_value(read, "Annotator"), "Quorvel test");
   EXPECT_EQ(read.tags.size(), game.tags.size());
@@ -184,7 +313,8 @@ TEST_F(annotate, OutputReadsBackAsTheSameGame) {
   EXPECT_EQ(line.moves, analysis.line.moves);
   ASSERT_EQ(read.moves.size(), 7u);
   EXPECT_EQ(read.moves[5].nags, std::vector<int>{4});
-  EXPECT_EQ(read.moves[5].comments, (std::vector<std::string>{"[%eval #1] Blunder. g6 was best.", "Natural, but losing."}));
+  EXPECT_EQ(read.moves[5].comments, std::vector<std::string>{"[%eval #1] Blunder. g6 was best. Natural, but losing."});
+  for (const pgn_move& move : read.moves) EXPECT_EQ(move.comments.size(), 1u) << move.san;
   EXPECT_EQ(read.moves[5].variations, std::vector<std::string>{"3... g6 {[%eval 0.30]} 4. Qf3 Nf6"});
   EXPECT_EQ(read.moves[2].variations,
             std::vector<std::string>{"2. Nf3 Nc6 (2... d6 3. d4) 3. Bb5 {the main line}"});
@@ -205,14 +335,43 @@ TEST_F(annotate, UnreadGameSaysWhereItStoppedAndBookMovesSaySo) {
   }
   const std::string moves = one_line(annotate_game(games[0], broken, "Quorvel test"));
   EXPECT_NE(moves.find("1. e4 {book} 1... e5 {[%eval 0.00] book} 2. Nf3 {[%eval 0.00]}"), std::string::npos) << moves;
-  EXPECT_NE(moves.find("4. Bxc6 {[%eval 0.00]} {Quorvel could not read this game further: move 4... Qxh7 is illegal "
-                       "here (line 3). The moves from there on are left out.} {White (Carla): "),
+  EXPECT_NE(moves.find("4. Bxc6 {[%eval 0.00] Quorvel could not read this game further: move 4... Qxh7 is illegal "
+                       "here (line 3). The moves from there on are left out. White (Carla): "),
             std::string::npos)
       << moves;
   EXPECT_EQ(moves.find("Qxh7 {"), std::string::npos);
   EXPECT_EQ(moves.find("O-O"), std::string::npos);
   EXPECT_NE(moves.find("Black: 0 inaccuracies"), std::string::npos);
   EXPECT_EQ(moves.substr(moves.size() - 4), " *  ");
+}
+
+// Where reading stopped and the summary join the last move's comment, before its
+// variations, or the game's comment when no move was read: never a comment after a
+// variation, which some readers refuse.
+TEST_F(annotate, ClosingWordsNeverFollowAVariation) {
+  const struct {
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      {"[White \"W\"]\n\n1. e4 e5 2. Qh5 Nc6 3. Bc4 Nf6 {natural} (3... g6 4. Qf3) 4. Qxf8 *",
+       "3... Nf6 $4 {[%eval #1] Blunder. g6 was best. natural. Quorvel could not read this game further: move 4. Qxf8 is "
+       "illegal here (line 3). The moves from there on are left out. White (W): 1 inaccuracy, "},
+      {"[White \"W\"]\n\n{before} 1. Zz9 *",
+       "{before. Quorvel could not read this game further: move 1. Zz9 is not a move (line 3). The moves from there "
+       "on are left out. White (W): 1 inaccuracy, "},
+  };
+  for (const auto& c : cases) {
+    std::vector<pgn_game> games = pgn_read_games(c.text);
+    ASSERT_EQ(games.size(), 1u) << c.text;
+    game_analysis broken = analysis;
+    EXPECT_FALSE(game_line_read(games[0], broken.line)) << c.text;
+    broken.verdicts.resize(broken.line.moves.size());
+    const std::string moves = one_line(annotate_game(games[0], broken, "Quorvel test"));
+    EXPECT_NE(moves.find(c.expected), std::string::npos) << moves;
+    EXPECT_EQ(moves.find("} {"), std::string::npos) << moves;
+    EXPECT_EQ(moves.find(") {"), std::string::npos) << moves;
+    EXPECT_EQ(moves.substr(moves.size() - 4), " *  ") << moves;
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -82,15 +83,16 @@ TEST_F(analyse_e2e, AnnotatedGameOnStandardOutputReadsBack) {
   expect_annotated(game, 7);
   game_line line;
   ASSERT_TRUE(game_line_read(game, line)) << line.problem;
-  EXPECT_EQ(pgn_tag_value(game, "Event"), "Club \"Open\" Championship");
+  EXPECT_EQ(pgn_tag_value(game, "Event"), "Club 'Open' Championship");
   // 3... Nf6?? is a blunder: marked, and the better line follows it.
   EXPECT_EQ(game.moves[5].nags, std::vector<int>{4});
   EXPECT_EQ(game.moves[5].variations.size(), 1u);
   EXPECT_EQ(game.moves[5].variations[0].rfind("3... ", 0), 0u);
   EXPECT_NE(game.moves[5].comments[0].find("Blunder."), std::string::npos);
-  // The comments and the variation of the game are kept.
-  // (Read back: a comment may be wrapped across lines.)
-  EXPECT_EQ(game.moves[5].comments[1], "Natural, but losing.");
+  // The comments and the variation of the game are kept, the move's comment in the
+  // engine's own, one comment a move.
+  ASSERT_EQ(game.moves[5].comments.size(), 1u);
+  EXPECT_NE(game.moves[5].comments[0].find("was best. Natural, but losing."), std::string::npos);
   EXPECT_EQ(game.moves[2].variations[0], "2. Nf3 Nc6 (2... d6 3. d4) 3. Bb5 {the main line}");
   // Not a terminal: one line per game on standard error.
   EXPECT_NE(engine.errors.find("game 1/1 analysed: Adler, Anna - Brandt, Ben, 7 positions in "), std::string::npos)
@@ -109,29 +111,42 @@ TEST_F(analyse_e2e, BrokenGameExitsOneAndTheOthersAreAnalysed) {
   expect_annotated(games[2], 4);
   const pgn_game& broken = games[1];
   ASSERT_EQ(broken.moves.size(), 7u);
-  EXPECT_NE(broken.moves[6].comments[1].find("could not read this game further: move 4... Qxh7"), std::string::npos);
+  EXPECT_NE(broken.moves[6].comments[0].find("could not read this game further: move 4... Qxh7"), std::string::npos);
   EXPECT_EQ(broken.result, "*");
   EXPECT_NE(engine.errors.find("game 3/3 analysed: Emil - Frida"), std::string::npos);
 }
 
-TEST_F(analyse_e2e, UnclosedCommentExitsOneAndTheNextGameIsAnalysed) {
-  std::ofstream(directory + "/unclosed.pgn") << "[Event \"a\"]\n[White \"Ann\"]\n[Black \"Bob\"]\n\n"
-                                                "1. e4 e5 2. Nf3 {a comment never closed\n2... Nc6 *\n\n"
-                                                "[Event \"b\"]\n[White \"Cid\"]\n[Black \"Dan\"]\n\n"
-                                                "1. d4 {closed} d5 2. c4 *\n";
-  ASSERT_EQ(run({"--depth", "1", directory + "/unclosed.pgn"}, false), 1) << engine.errors;
-  EXPECT_NE(engine.errors.find("quorvel analyse: game 1 (Ann - Bob): a comment that is never closed, from line 5; "
-                               "the game is analysed up to there"),
-            std::string::npos)
-      << engine.errors;
-  EXPECT_NE(engine.errors.find("game 2/2 analysed: Cid - Dan, "), std::string::npos) << engine.errors;
-  std::vector<pgn_game> games = pgn_read_games(output());
-  ASSERT_EQ(games.size(), 2u) << output();
-  ASSERT_EQ(games[0].moves.size(), 3u);
-  EXPECT_NE(games[0].moves[2].comments[1].find("could not read this game further: a comment that is never closed"),
-            std::string::npos);
-  expect_annotated(games[1], 3);
-  EXPECT_EQ(pgn_tag_value(games[1], "Event"), "b");
+// A comment or a variation never closed ends its own game; the next one is analysed.
+TEST_F(analyse_e2e, UnclosedCommentOrVariationExitsOneAndTheNextGameIsAnalysed) {
+  const struct {
+    const char* opening;
+    const char* problem;
+  } cases[] = {
+      {"{a comment never closed", "a comment that is never closed, from line 5"},
+      {"(2. d4 exd4 {closed}", "a variation that is never closed, from line 5"},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(directory + "/unclosed.pgn") << "[Event \"a\"]\n[White \"Ann\"]\n[Black \"Bob\"]\n\n"
+                                                  "1. e4 e5 2. Nf3 " << c.opening << "\n2... Nc6 *\n\n"
+                                                  "[Event \"b\"]\n[White \"Cid\"]\n[Black \"Dan\"]\n\n"
+                                                  "1. d4 {closed} d5 2. c4 *\n";
+    engine_process process;
+    ASSERT_TRUE(engine_start(process, directory, "", {"analyse", "--depth", "1", directory + "/unclosed.pgn"}));
+    engine_close_input(process);
+    ASSERT_EQ(engine_wait_exit(process, ANALYSE_TIMEOUT), 1) << process.errors;
+    EXPECT_NE(process.errors.find(std::string("quorvel analyse: game 1 (Ann - Bob): ") + c.problem +
+                                  "; the game is analysed up to there"),
+              std::string::npos)
+        << process.errors;
+    EXPECT_NE(process.errors.find("game 2/2 analysed: Cid - Dan, "), std::string::npos) << process.errors;
+    std::vector<pgn_game> games = pgn_read_games(joined(process.lines));
+    ASSERT_EQ(games.size(), 2u) << joined(process.lines);
+    ASSERT_EQ(games[0].moves.size(), 3u);
+    EXPECT_NE(games[0].moves[2].comments[0].find(std::string("could not read this game further: ") + c.problem),
+              std::string::npos);
+    expect_annotated(games[1], 3);
+    EXPECT_EQ(pgn_tag_value(games[1], "Event"), "b");
+  }
 }
 
 // With -o, standard output plays no part: closed, it stops nothing, and no file takes
@@ -276,6 +291,11 @@ TEST_F(analyse_e2e, BookMovesArePassedOverOnlyWhenAskedFor) {
 
 TEST_F(analyse_e2e, NothingToAnalyseOrBadOptionsExitTwo) {
   std::ofstream(directory + "/comment.pgn") << "{no game here}\n";
+  // Bytes that are no text: random ones, as a damaged or mistaken file holds.
+  std::mt19937 random(7);
+  std::string bytes(1 << 15, '\0');
+  for (char& byte : bytes) byte = static_cast<char>(random() & 0xFF);
+  std::ofstream(directory + "/random.pgn", std::ios::binary) << bytes;
   const struct {
     std::vector<std::string> arguments;
     const char* message;
@@ -283,6 +303,8 @@ TEST_F(analyse_e2e, NothingToAnalyseOrBadOptionsExitTwo) {
       {{"/nonexistent/games.pgn"}, "quorvel analyse: cannot read /nonexistent/games.pgn\n"},
       {{data_file("empty.pgn")}, "no game in "},
       {{directory + "/comment.pgn"}, "no game in "},
+      {{directory + "/random.pgn"}, "no game in "},
+      {{QUORVEL_BINARY}, "no game in "},
       {{QUORVEL_TEST_DATA}, "cannot read "},
       {{"--depth", "x", data_file("annotated.pgn")}, "--depth needs a whole number from 1 to 63, not \"x\""},
       {{"--speed", "9", data_file("annotated.pgn")}, "unknown option --speed"},
