@@ -109,16 +109,20 @@ std::vector<std::string> line_sans(board& b, const std::vector<int>& moves, int 
   return sans;
 }
 
-// Judges the move played from `before`, whose search is `found`: the move's value is
-// searched from the same position to the same depth as the best move's, and the drop
-// between the mover's expected scores decides the mark.
-void judge_move(board& before, const position_search& found, int move, move_verdict& verdict) {
-  if (found.lines.empty() || found.lines[0].moves.empty()) return;
+// Judges the move played from `before` (whose search is `previous`) by the search of
+// the position it led to (`now`): the drop between the mover's expected scores decides
+// the mark. A move that seems to lose enough for a mark is searched again from
+// `before` to the best move's depth, so that the two are compared on equal terms: two
+// searches of different positions can disagree by more than the move cost.
+void judge_move(board& before, const position_search& previous, const position_search& now, int move,
+                move_verdict& verdict) {
+  if (previous.lines.empty() || previous.lines[0].moves.empty()) return;
   verdict.judged = true;
-  const int best_move = found.lines[0].moves[0];
-  if (move == best_move) return;  // nothing lost
-  const int best = found.value;
-  const int played = analyse_move_value(before, move, found.depth);
+  const int best_move = previous.lines[0].moves[0];
+  if (move == best_move) return;  // nothing lost, whatever the two searches say
+  const int best = previous.value;
+  int played = -now.value;
+  if (judgement_mark(best, played) != 0) played = analyse_move_value(before, move, previous.depth);
   verdict.drop = judgement_drop(best, played);
   const int loss = capped(best) - capped(played);
   verdict.loss = loss > 0 ? loss : 0;
@@ -126,7 +130,7 @@ void judge_move(board& before, const position_search& found, int move, move_verd
   if (verdict.nag == 0) return;
   verdict.best_san = san_write(before, best_move);
   if (verdict.nag == NAG_INACCURACY) return;
-  for (const engine_line& line : found.lines) {
+  for (const engine_line& line : previous.lines) {
     if (line.moves.empty() || line.moves[0] == move) continue;
     better_line better;
     better.eval = white_view(line.value, verdict.mover);
@@ -276,6 +280,9 @@ void analyse_game(const game_line& line, const analyse_settings& settings, game_
   const int plies = static_cast<int>(line.moves.size());
   board b;
   game_line_start(line, b);
+  // The position before the latest move, and its search.
+  board before;
+  position_search previous;
   for (int ply = 0; ply <= plies; ply++) {
     const int side = b.side_to_move;
     position_search now;
@@ -297,15 +304,16 @@ void analyse_game(const game_line& line, const analyse_settings& settings, game_
       verdict.has_eval = !verdict.decided;
       verdict.eval = white_view(now.value, side);
       verdict.white_expected = white_expected;
+      if (previous.searched) judge_move(before, previous, now, line.moves[static_cast<size_t>(ply - 1)], verdict);
     }
     if (ply == plies) break;
-    const int move = line.moves[static_cast<size_t>(ply)];
     move_verdict verdict;
     verdict.mover = side;
     verdict.book = ply < line.book_plies;
-    if (now.searched) judge_move(b, now, move, verdict);
     analysis.verdicts.push_back(verdict);
-    play(b, move);
+    board_clone(before, b);
+    previous = now;
+    play(b, line.moves[static_cast<size_t>(ply)]);
   }
   for (const move_verdict& verdict : analysis.verdicts) {
     if (!verdict.judged) continue;

@@ -1,7 +1,7 @@
 // Analysing games: every position of a game searched once, in order, by the one engine
 // of the run with its transposition table kept from position to position; each move
-// other than the engine's best searched again from the same position to the same depth,
-// and judged by how much it lowered its side's expected score (analysis/judgement.h).
+// judged by how much it lowered its side's expected score (analysis/judgement.h)
+// against the engine's best move, on equal terms before it is marked.
 #pragma once
 
 #include <cstdint>

@@ -4,6 +4,7 @@
 // output closed, or a pipe whose reader has gone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <string>
@@ -97,6 +98,33 @@ TEST_F(analyse_e2e, AnnotatedGameOnStandardOutputReadsBack) {
   // Not a terminal: one line per game on standard error.
   EXPECT_NE(engine.errors.find("game 1/1 analysed: Adler, Anna - Brandt, Ben, 7 positions in "), std::string::npos)
       << engine.errors;
+}
+
+TEST_F(analyse_e2e, RealMiniatureAtFixedNodesIsMarkedAsAPlayerWould) {
+  // Legall's mate, as played in Paris in 1750: 5... Bxd1?? takes the queen into a mate
+  // in two, and 4... g6 lets the knight take on e5 for a pawn; the opening moves are sound.
+  std::ofstream(directory + "/legall.pgn")
+      << "[Event \"Paris\"]\n[White \"Legall\"]\n[Black \"Saint Brie\"]\n[Result \"1-0\"]\n\n"
+         "1. e4 e5 2. Nf3 d6 3. Bc4 Bg4 4. Nc3 g6 5. Nxe5 Bxd1 6. Bxf7+ Ke7 7. Nd5# 1-0\n";
+  ASSERT_EQ(run({"--nodes", "50000", directory + "/legall.pgn"}, false), 0) << engine.errors;
+  std::vector<pgn_game> games = pgn_read_games(output());
+  ASSERT_EQ(games.size(), 1u);
+  const pgn_game& game = games[0];
+  expect_annotated(game, 13);
+  auto marked = [&](int ply, int nag) {
+    const std::vector<int>& nags = game.moves[static_cast<size_t>(ply)].nags;
+    return std::find(nags.begin(), nags.end(), nag) != nags.end();
+  };
+  EXPECT_TRUE(marked(9, 4)) << "5... Bxd1";
+  EXPECT_NE(game.moves[9].comments[0].find(" was best."), std::string::npos) << game.moves[9].comments[0];
+  EXPECT_EQ(game.moves[9].comments[0].find("Bxd1 was best."), std::string::npos) << game.moves[9].comments[0];
+  EXPECT_TRUE(marked(7, 6) || marked(7, 2) || marked(7, 4)) << "4... g6";
+  for (int ply : {0, 1, 2, 4, 10, 11}) {
+    EXPECT_FALSE(marked(ply, 2) || marked(ply, 4)) << game.moves[static_cast<size_t>(ply)].san;
+  }
+  const std::string& summary = game.moves.back().comments.back();
+  EXPECT_NE(summary.find("Black (Saint Brie): "), std::string::npos) << summary;
+  EXPECT_NE(summary.find(", accuracy "), std::string::npos) << summary;
 }
 
 TEST_F(analyse_e2e, BrokenGameExitsOneAndTheOthersAreAnalysed) {
