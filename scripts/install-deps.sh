@@ -2,10 +2,11 @@
 # Installs the Debian packages the build and the tests need, when they are missing:
 # the compiler and tools, the test libraries, and the endgame probing libraries with
 # Gaviota's 3-men tables, the opening book of Debian's gnuchess-book, and pgn-extract,
-# the PGN reader the analysis tests check the annotated games with.
+# the PGN reader the analysis tests check the annotated games with, and GNU parallel,
+# which the tests use to cut a file of games into chunks as users spread an analysis.
 set -e
 missing=""
-for pkg in g++ cmake make libgtest-dev libbenchmark-dev libgaviotatb-dev gaviotatb libfathom-dev gnuchess-book pgn-extract; do
+for pkg in g++ cmake make libgtest-dev libbenchmark-dev libgaviotatb-dev gaviotatb libfathom-dev gnuchess-book pgn-extract parallel; do
   # "install ok installed" only: a removed package may leave its configuration behind.
   status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
   [ "$status" = "install ok installed" ] || missing="$missing $pkg"

@@ -9,11 +9,13 @@ namespace {
 
 const char* const USAGE =
     "usage: quorvel analyse [options] GAMES.pgn   (or: quorvel analyze ...)\n"
+    "       quorvel analyse [options] - < GAMES.pgn > OUT.pgn   (a filter)\n"
     "\n"
-    "Searches every position of every game of GAMES.pgn and writes the games back with\n"
+    "Searches every position of every game of GAMES.pgn (\"-\", or none when standard\n"
+    "input is no terminal: standard input) and writes the games back with\n"
     "the evaluation after each move ([%eval ...], White's view, in pawns), the moves\n"
     "that lowered their side's expected score marked as inaccuracies ($6, ?!, a drop of\n"
-    "0.05 or more), mistakes ($2, ?, 0.10) or blunders ($4, ??, 0.15), the engine's\n"
+    "0.06 or more), mistakes ($2, ?, 0.11) or blunders ($4, ??, 0.20), the engine's\n"
     "better line after each mistake and blunder, and a summary of each side.\n"
     "\n"
     "options:\n"
@@ -21,12 +23,14 @@ const char* const USAGE =
     "  --depth D       search each position to depth D (1-63) instead\n"
     "  --nodes N       search each position for about N nodes instead\n"
     "  --threads T     search threads (1-16, default 1)\n"
+    "  --jobs N        games analysed at once, each by a process of its own with its own\n"
+    "                  table of --hash MB (1-256 or auto: one a processor; default 1)\n"
     "  --hash MB       transposition table in megabytes (4-1024, default 128)\n"
     "  --multipv N     engine lines shown after a mistake or blunder (1-256, default 1)\n"
     "  --tables DIR    Syzygy endgame tables in DIR (as the SyzygyPath option)\n"
     "  --book          pass over the opening moves the engine's book holds (default: off,\n"
     "                  every move is analysed)\n"
-    "  -o, --output OUT.pgn    the annotated games (default: standard output)\n"
+    "  -o, --output OUT.pgn    the annotated games (default and \"-\": standard output)\n"
     "  --report FILE.html      also write an HTML report with a graph per game\n"
     "  -h, --help      this text\n"
     "\n"
@@ -50,14 +54,15 @@ bool read_number(const number_option& option, const std::string& value, int64_t&
 }
 
 bool takes_value(const std::string& name) {
-  return name == "--movetime" || name == "--depth" || name == "--nodes" || name == "--threads" ||
+  return name == "--movetime" || name == "--depth" || name == "--nodes" || name == "--threads" || name == "--jobs" ||
          name == "--hash" || name == "--multipv" || name == "--tables" || name == "-o" || name == "--output" ||
          name == "--report";
 }
 
 }  // namespace
 
-bool analyse_options_read(const std::vector<std::string>& words, analyse_options& options, std::string& error) {
+bool analyse_options_read(const std::vector<std::string>& words, analyse_options& options, std::string& error,
+                          bool input_piped) {
   options = analyse_options{};
   options.settings.effort = analyse_effort{ANALYSE_DEFAULT_MOVETIME, 0, 0};
   std::vector<std::string> inputs;
@@ -119,6 +124,16 @@ bool analyse_options_read(const std::vector<std::string>& words, analyse_options
     } else if (name == "--threads") {
       if (!read_number({"--threads", 1, MAX_THREADS}, value, number, error)) return false;
       options.threads = static_cast<int>(number);
+    } else if (name == "--jobs") {
+      if (value == "auto") {
+        options.jobs = ANALYSE_JOBS_AUTO;
+      } else {
+        if (!read_number({"--jobs", 1, ANALYSE_MAX_JOBS}, value, number, error)) {
+          error += " or auto";
+          return false;
+        }
+        options.jobs = static_cast<int>(number);
+      }
     } else if (name == "--hash") {
       if (!read_number({"--hash", 4, 1024}, value, number, error)) return false;
       options.hash = static_cast<int>(number);
@@ -141,6 +156,7 @@ bool analyse_options_read(const std::vector<std::string>& words, analyse_options
     return false;
   }
   if (options.help) return true;
+  if (inputs.empty() && input_piped) inputs.push_back("-");
   if (inputs.size() != 1) {
     error = inputs.empty() ? "no PGN file given" : "one PGN file at a time (" + inputs[1] + " is a second one)";
     return false;

@@ -8,13 +8,16 @@
 
 constexpr int ANALYSE_DEFAULT_MOVETIME = 500;  // milliseconds per position
 constexpr int ANALYSE_DEFAULT_HASH = 128;      // megabytes
+constexpr int ANALYSE_MAX_JOBS = 256;
+constexpr int ANALYSE_JOBS_AUTO = 0;  // --jobs auto: one job a processor the engine may use
 
 struct analyse_options {
   analyse_settings settings;  // the effort per position, --book and --multipv
   int threads = 1;
+  int jobs = 1;  // ANALYSE_JOBS_AUTO for auto
   int hash = ANALYSE_DEFAULT_HASH;
   std::string tables;  // the Syzygy tables' directory, empty for none
-  std::string input;
+  std::string input;   // "-" for standard input
   std::string output;  // empty: standard output
   std::string report;  // empty: no report
   bool help = false;
@@ -24,7 +27,8 @@ struct analyse_options {
 // anywhere before or after the one input file; "--" ends them. False, with a message
 // for standard error in `error`, for an unknown option, a missing or bad value, more
 // than one of --movetime, --depth and --nodes, or not exactly one input file (unless
-// --help is asked for).
-bool analyse_options_read(const std::vector<std::string>& words, analyse_options& options, std::string& error);
+// --help is asked for); with none, standard input ("-") when `input_piped`.
+bool analyse_options_read(const std::vector<std::string>& words, analyse_options& options, std::string& error,
+                          bool input_piped = false);
 // The --help text.
 const char* analyse_usage();

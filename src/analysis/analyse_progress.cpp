@@ -32,9 +32,11 @@ std::string progress_bar_text(const analyse_progress& progress, int width) {
   if (filled < 0) filled = 0;
   std::string bar = std::string("[") + std::string(static_cast<size_t>(filled), '#') +
                     std::string(static_cast<size_t>(width - filled), '-') + "]";
-  // The game under way is the one after those done.
-  int game = progress.games_done + (progress.games_done < progress.games_total ? 1 : 0);
-  return bar + " game " + std::to_string(game) + "/" + std::to_string(progress.games_total) + ", positions " +
-         std::to_string(progress.positions_done) + "/" + std::to_string(progress.positions_total) + ", " +
-         progress_time_text(progress_seconds_left(progress)) + " left";
+  char rate[32] = "?";
+  if (progress.seconds > 0.0) {
+    snprintf(rate, sizeof rate, "%.1f", static_cast<double>(progress.positions_done) / progress.seconds);
+  }
+  return bar + " games " + std::to_string(progress.games_done) + "/" + std::to_string(progress.games_total) +
+         ", positions " + std::to_string(progress.positions_done) + "/" + std::to_string(progress.positions_total) +
+         ", " + rate + "/s, " + progress_time_text(progress_seconds_left(progress)) + " left";
 }

@@ -18,6 +18,6 @@ std::string progress_time_text(double seconds);
 // The time left, from the pace so far; negative while nothing is done.
 double progress_seconds_left(const analyse_progress& progress);
 // A bar of `width` cells filled by the share of positions done, then the games and
-// positions done of their totals and the time left:
-// "[########------------] game 2/5, positions 40/120, 1:20 left".
+// positions done of their totals, the positions a second and the time left:
+// "[########------------] games 1/5, positions 40/120, 2.0/s, 1:20 left".
 std::string progress_bar_text(const analyse_progress& progress, int width);

@@ -391,29 +391,37 @@ std::string analysis_report_graph(const game_analysis& analysis) {
   return svg + "</svg>\n";
 }
 
-std::string analysis_report_html(const std::vector<pgn_game>& games, const std::vector<game_analysis>& analyses,
-                                 const std::string& annotator) {
+std::string analysis_report_section(const pgn_game& game, const game_analysis& analysis) {
+  std::string html = "<section class=\"game\">\n<h2>Game " + std::to_string(game.number) + ": " +
+                     html_escape(side_title(game, WHITE)) + " &ndash; " + html_escape(side_title(game, BLACK)) + " " +
+                     html_escape(game.result) + "</h2>\n";
+  html += tags_table(game);
+  if (!analysis.line.problem.empty()) {
+    html += "<p class=\"problem\">Analysed up to where it could not be read: " +
+            html_escape(analysis.line.problem) + ".</p>\n";
+  }
+  html += "<div class=\"graph\">\n" + analysis_report_graph(analysis) + "</div>\n";
+  html += marks_list(analysis);
+  html += summary_table(game, analysis);
+  return html + "</section>\n";
+}
+
+std::string analysis_report_page(const std::vector<std::string>& sections, const std::string& annotator) {
   std::string html =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<title>Game analysis by " + html_escape(annotator) + "</title>\n<style>" + PAGE_STYLE +
       "</style>\n</head>\n<body>\n<h1>Game analysis</h1>\n<p class=\"generator\">By " + html_escape(annotator) +
-      ". The graph shows White's expected score after each move, from the engine's evaluation through its "
-      "win/draw/loss model.</p>\n";
-  for (size_t i = 0; i < games.size() && i < analyses.size(); i++) {
-    const pgn_game& game = games[i];
-    const game_analysis& analysis = analyses[i];
-    html += "<section class=\"game\">\n<h2>Game " + std::to_string(game.number) + ": " +
-            html_escape(side_title(game, WHITE)) + " &ndash; " + html_escape(side_title(game, BLACK)) + " " +
-            html_escape(game.result) + "</h2>\n";
-    html += tags_table(game);
-    if (!analysis.line.problem.empty()) {
-      html += "<p class=\"problem\">Analysed up to where it could not be read: " +
-              html_escape(analysis.line.problem) + ".</p>\n";
-    }
-    html += "<div class=\"graph\">\n" + analysis_report_graph(analysis) + "</div>\n";
-    html += marks_list(analysis);
-    html += summary_table(game, analysis);
-    html += "</section>\n";
-  }
+      ". The graph shows White's expected score after each move, from the engine's evaluation on a curve of "
+      "how players convert an advantage.</p>\n";
+  for (const std::string& section : sections) html += section;
   return html + "</body>\n</html>\n";
+}
+
+std::string analysis_report_html(const std::vector<pgn_game>& games, const std::vector<game_analysis>& analyses,
+                                 const std::string& annotator) {
+  std::vector<std::string> sections;
+  for (size_t i = 0; i < games.size() && i < analyses.size(); i++) {
+    sections.push_back(analysis_report_section(games[i], analyses[i]));
+  }
+  return analysis_report_page(sections, annotator);
 }

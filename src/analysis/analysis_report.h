@@ -30,6 +30,10 @@ std::vector<report_label_box> analysis_report_labels(const std::vector<double>& 
 // About how wide a label is drawn, in SVG units (11-pixel bold DejaVu Sans; the label
 // is drawn to that width whatever font the browser has).
 double analysis_report_label_width(const std::string& label);
+// One game's part of the page: its title, tags, graph, marks and summary.
+std::string analysis_report_section(const pgn_game& game, const game_analysis& analysis);
+// The page around the games' sections, in their order.
+std::string analysis_report_page(const std::vector<std::string>& sections, const std::string& annotator);
 // The page for the games and their analyses (analyses[i] of games[i]).
 std::string analysis_report_html(const std::vector<pgn_game>& games, const std::vector<game_analysis>& analyses,
                                  const std::string& annotator);

@@ -10,19 +10,17 @@ namespace {
 bool value_is_won(int value) { return value > 0 && (score_is_mate(value) || score_is_decisive(value)); }
 bool value_is_lost(int value) { return value < 0 && (score_is_mate(value) || score_is_decisive(value)); }
 
-double reference_centipawns(int value) { return value * REFERENCE_PER_ENGINE_CENTIPAWN; }
-
 }  // namespace
 
 double judgement_expected(int value) {
   if (value_is_won(value)) return 1.0;
   if (value_is_lost(value)) return 0.0;
-  return 1.0 / (1.0 + std::exp(-EXPECTED_SCORE_SLOPE * reference_centipawns(value)));
+  return 1.0 / (1.0 + std::pow(10.0, -value / ELO_CENTIPAWNS));
 }
 
 int judgement_decided(int value) {
-  if (value_is_won(value) || reference_centipawns(value) >= DECIDED_REFERENCE_CENTIPAWNS) return 1;
-  if (value_is_lost(value) || reference_centipawns(value) <= -DECIDED_REFERENCE_CENTIPAWNS) return -1;
+  if (value_is_won(value) || value >= DECIDED_CENTIPAWNS) return 1;
+  if (value_is_lost(value) || value <= -DECIDED_CENTIPAWNS) return -1;
   return 0;
 }
 
@@ -33,7 +31,10 @@ double judgement_drop(int best, int played) {
 
 int judgement_mark(int best, int played) {
   const int decided = judgement_decided(best);
-  if (decided != 0 && judgement_decided(played) == decided) return 0;
+  // A game that stays decided is not spoiled; but walking into a mate (or a lost
+  // ending) from a game that was only clearly lost is judged by the curve.
+  const bool into_sure_loss = value_is_lost(played) && !value_is_lost(best);
+  if (decided != 0 && judgement_decided(played) == decided && !into_sure_loss) return 0;
   const double drop = judgement_drop(best, played);
   if (drop >= BLUNDER_DROP) return NAG_BLUNDER;
   if (drop >= MISTAKE_DROP) return NAG_MISTAKE;

@@ -8,20 +8,20 @@ constexpr int NAG_MISTAKE = 2;     // ?
 constexpr int NAG_BLUNDER = 4;     // ??
 constexpr int NAG_INACCURACY = 6;  // ?!
 
-// The curve: Lichess's win-probability curve for players, 1 / (1 + e^(-k x)) with
-// k = 0.00368208 and x in its reference centipawns; the engine's centipawns are brought
-// to that scale first: the engine counts a given edge about 15% lower than the reference
-// (fitted against stockfish on positions of games between its rated levels,
-// scripts/fit_mark_scale.py).
-constexpr double EXPECTED_SCORE_SLOPE = 0.00368208;
-constexpr double REFERENCE_PER_ENGINE_CENTIPAWN = 1.15;
+// The curve: the Elo expectancy with a pawn counted as 100 rating points, as players
+// reckon it, 1 / (1 + 10^(-x / 400)) for x centipawns. It is steeper than the engine's
+// own win/draw/loss model (fitted to its fast self-play) near equality, where people
+// convert a small edge less often, and flat beyond a few pawns.
+constexpr double ELO_CENTIPAWNS = 400.0;
 // How much a move must lower its side's expected score (0 lost .. 1 won) for each mark.
-constexpr double INACCURACY_DROP = 0.05;
-constexpr double MISTAKE_DROP = 0.10;
-constexpr double BLUNDER_DROP = 0.15;
-// A game this far ahead, in reference centipawns, is decided: a move that leaves it as
-// decided as it was, for the same side, earns no mark however much it gives away.
-constexpr int DECIDED_REFERENCE_CENTIPAWNS = 500;
+constexpr double INACCURACY_DROP = 0.06;
+constexpr double MISTAKE_DROP = 0.11;
+constexpr double BLUNDER_DROP = 0.20;
+// A side this far ahead, in centipawns, is clearly winning: a move that leaves it as
+// clearly winning as it was, for the same side, earns no mark however much it gives
+// away, as players convert such edges whichever way they keep them. Walking into a
+// mate from a game that was only clearly lost is still judged by the curve.
+constexpr int DECIDED_CENTIPAWNS = 150;
 
 // The side to move's expected score from the engine's value for it: 1 for a won
 // position (a mate, a won table ending), 0 for a lost one.

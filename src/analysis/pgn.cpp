@@ -3,6 +3,7 @@
 #include "analysis/pgn.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "ground/platform.h"
 
@@ -548,13 +549,14 @@ std::string pgn_text_utf8(const std::string& text) {
 
 bool pgn_read_file(const char* path, std::string& text) {
   text.clear();
-  FILE* file = file_open_regular(path);
+  const bool standard_input = strcmp(path, "-") == 0;
+  FILE* file = standard_input ? stdin : file_open_regular(path);
   if (file == nullptr) return false;
   char buffer[1 << 16];
   size_t count;
   while ((count = fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, count);
   const bool good = ferror(file) == 0;
-  fclose(file);
+  if (!standard_input) fclose(file);
   return good;
 }
 

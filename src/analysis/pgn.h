@@ -49,7 +49,8 @@ std::vector<pgn_game> pgn_read_games(const std::string& text);
 // The text as UTF-8: sequences that are UTF-8 kept, any other byte read as Latin-1
 // (Windows-1252 for 0x80 to 0x9F, as Windows writes it) and encoded.
 std::string pgn_text_utf8(const std::string& text);
-// Reads a whole file; false when it cannot be opened or read (or is no regular file).
+// Reads a whole file ("-": standard input, to its end); false when it cannot be opened
+// or read (or is no regular file).
 bool pgn_read_file(const char* path, std::string& text);
 // The value of the first tag of that name, or an empty text.
 std::string pgn_tag_value(const pgn_game& game, const char* name);

@@ -60,7 +60,16 @@ void analyse_engine_start(const analyse_options& options) {
   }
   search_reset();
   board_from_fen(protocol_board, START_FEN);
+}
+
+// The search threads, started in the process that searches: the run's own, or each of
+// its workers (a process made by fork has only the thread that made it).
+bool threads_started = false;
+
+void analyse_start_searching() {
+  trans_allocate();
   threads_init();
+  threads_started = true;
 }
 
 }  // namespace
@@ -91,7 +100,8 @@ int analyse_command_line(int count, char** words) {
   process_ignore_broken_pipe();
   analyse_options options;
   std::string error;
-  if (!analyse_options_read(std::vector<std::string>(words, words + count), options, error)) {
+  if (!analyse_options_read(std::vector<std::string>(words, words + count), options, error,
+                            !file_is_terminal(stdin))) {
     analyse_message(error);
     fprintf(stderr, "(quorvel analyse --help lists the options)\n");
     return 2;
@@ -123,10 +133,12 @@ int analyse_command_line(int count, char** words) {
   request.settings = options.settings;
   request.messages = stderr;
   request.progress_bar = file_is_terminal(stderr);
+  request.jobs = options.jobs == ANALYSE_JOBS_AUTO ? processor_count() : options.jobs;
+  request.start_searching = analyse_start_searching;
   const int status = analyse_run(request);  // closes `output`
   trans_release();
   egtb_unload();
   egbb_unload();
-  threads_quit();
+  if (threads_started) threads_quit();
   return status;
 }

@@ -20,6 +20,7 @@ TEST(analyse_options, DefaultsWithJustTheFile) {
   EXPECT_FALSE(options.settings.book);
   EXPECT_EQ(options.settings.lines, 1);
   EXPECT_EQ(options.threads, 1);
+  EXPECT_EQ(options.jobs, 1);
   EXPECT_EQ(options.hash, 128);
   EXPECT_EQ(options.tables, "");
   EXPECT_EQ(options.output, "");
@@ -54,6 +55,16 @@ TEST(analyse_options, EveryOptionInBothForms) {
   ASSERT_TRUE(analyse_options_read({"--movetime", "250", "x.pgn"}, options, error));
   EXPECT_EQ(options.settings.effort.movetime_ms, 250);
 
+  // Several jobs; standard input, named or, when it is no terminal, by default.
+  ASSERT_TRUE(analyse_options_read({"--jobs", "4", "-"}, options, error)) << error;
+  EXPECT_EQ(options.jobs, 4);
+  EXPECT_EQ(options.input, "-");
+  ASSERT_TRUE(analyse_options_read({"--jobs=auto"}, options, error, true)) << error;
+  EXPECT_EQ(options.jobs, ANALYSE_JOBS_AUTO);
+  EXPECT_EQ(options.input, "-");
+  ASSERT_TRUE(analyse_options_read({"games.pgn"}, options, error, true)) << error;
+  EXPECT_EQ(options.input, "games.pgn");
+
   ASSERT_TRUE(analyse_options_read({"--help"}, options, error));
   EXPECT_TRUE(options.help);
   ASSERT_TRUE(analyse_options_read({"x.pgn", "-h"}, options, error));
@@ -66,6 +77,8 @@ TEST(analyse_options, RefusalsSayWhy) {
     const char* error;
   } cases[] = {
       {{}, "no PGN file given"},
+      {{"--jobs", "0", "x.pgn"}, "--jobs needs a whole number from 1 to 256, not \"0\" or auto"},
+      {{"--jobs", "many", "x.pgn"}, "--jobs needs a whole number from 1 to 256, not \"many\" or auto"},
       {{"a.pgn", "b.pgn"}, "one PGN file at a time (b.pgn is a second one)"},
       {{"--fast", "a.pgn"}, "unknown option --fast"},
       {{"a.pgn", "--depth"}, "--depth needs a value"},

@@ -33,15 +33,15 @@ TEST(analyse_progress_text, BarShowsGamesPositionsAndTimeLeft) {
   progress.positions_done = 40;
   progress.positions_total = 160;
   progress.seconds = 20.0;
-  EXPECT_EQ(progress_bar_text(progress, 20), "[#####---------------] game 2/5, positions 40/160, 1:00 left");
+  EXPECT_EQ(progress_bar_text(progress, 20), "[#####---------------] games 1/5, positions 40/160, 2.0/s, 1:00 left");
   progress.games_done = 5;
   progress.positions_done = 160;
   progress.seconds = 80.0;
-  EXPECT_EQ(progress_bar_text(progress, 10), "[##########] game 5/5, positions 160/160, 0:00 left");
+  EXPECT_EQ(progress_bar_text(progress, 10), "[##########] games 5/5, positions 160/160, 2.0/s, 0:00 left");
   analyse_progress start;
   start.games_total = 2;
   start.positions_total = 10;
-  EXPECT_EQ(progress_bar_text(start, 4), "[----] game 1/2, positions 0/10, ? left");
+  EXPECT_EQ(progress_bar_text(start, 4), "[----] games 0/2, positions 0/10, ?/s, ? left");
 }
 
 }  // namespace

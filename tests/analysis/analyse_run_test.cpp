@@ -89,7 +89,7 @@ TEST_F(analyse_run_test, BarNeverSharesALineWithTheGamesOnOneTerminal) {
   EXPECT_TRUE(noted);
   // The bar was there, and is last, once the run is over.
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.back().rfind("[##############################] game 2/2, positions 9/9, ", 0), 0u)
+  EXPECT_EQ(lines.back().rfind("[##############################] games 2/2, positions 9/9, ", 0), 0u)
       << lines.back();
 }
 

@@ -9,11 +9,6 @@
 
 namespace {
 
-// An engine value standing for `reference` centipawns on the curve's own scale.
-int engine_value(double reference) {
-  return static_cast<int>(std::lround(reference / REFERENCE_PER_ENGINE_CENTIPAWN));
-}
-
 constexpr int WON = SCORE_MATE - 7;  // mate in four
 constexpr int LOST = -(SCORE_MATE - 6);
 
@@ -23,8 +18,9 @@ TEST(judgement, CurveIsEvenMirroredAndSureForWonGames) {
     EXPECT_NEAR(judgement_expected(value) + judgement_expected(-value), 1.0, 1e-12) << value;
     EXPECT_GT(judgement_expected(value), judgement_expected(value - 1)) << value;
   }
-  // 1 / (1 + e^-1) one reference unit of 1/k centipawns up: 0.7311.
-  EXPECT_NEAR(judgement_expected(engine_value(1.0 / EXPECTED_SCORE_SLOPE)), 0.7311, 0.001);
+  // Four pawns up is 400 rating points: 1 / (1 + 10^-1).
+  EXPECT_NEAR(judgement_expected(400), 0.9091, 0.0001);
+  EXPECT_NEAR(judgement_expected(-100), 0.3599, 0.0001);
   EXPECT_EQ(judgement_expected(WON), 1.0);
   EXPECT_EQ(judgement_expected(LOST), 0.0);
   EXPECT_EQ(judgement_expected(SCORE_DECISIVE + 560), 1.0);  // a won table ending
@@ -32,35 +28,37 @@ TEST(judgement, CurveIsEvenMirroredAndSureForWonGames) {
 
 TEST(judgement, MarkFromTheBestAndThePlayedValue) {
   const struct {
-    double best, played;  // reference centipawns, or mates as engine values below
+    int best, played;  // centipawns for the mover
     int nag;
   } cases[] = {
       {0, 0, 0},
-      {0, -40, 0},                  // 0.037 lost
-      {0, -60, NAG_INACCURACY},     // 0.055
-      {0, -120, NAG_MISTAKE},       // 0.109
-      {0, -170, NAG_BLUNDER},       // 0.152
-      {150, 160, 0},                // the move played looked better: nothing lost
-      {-200, -400, NAG_MISTAKE},    // 0.138 from an already worse game
-      {600, 520, 0},                // won before, won after
-      {600, 320, NAG_MISTAKE},      // won before, only better after: 0.136
-      {-520, -900, 0},              // lost before, lost after
-      {-300, -700, NAG_BLUNDER},    // lost only after: 0.178
+      {0, -30, 0},                   // 0.043 lost
+      {0, -50, NAG_INACCURACY},      // 0.072
+      {0, -80, NAG_MISTAKE},         // 0.113
+      {0, -180, NAG_BLUNDER},        // 0.238
+      {150, 160, 0},                 // the move played looked better: nothing lost
+      {-100, -250, NAG_MISTAKE},     // 0.169 from an already worse game
+      {200, 120, NAG_INACCURACY},    // 0.094
+      {300, 160, 0},                 // clearly winning before and after
+      {300, 100, NAG_BLUNDER},       // only better after: 0.209
+      {-160, -900, 0},               // clearly lost before and after
+      {-120, -300, NAG_MISTAKE},     // lost only after: 0.183
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(judgement_mark(engine_value(c.best), engine_value(c.played)), c.nag) << c.best << " " << c.played;
+    EXPECT_EQ(judgement_mark(c.best, c.played), c.nag) << c.best << " " << c.played;
   }
   // Mates and won endings are decided too.
-  EXPECT_EQ(judgement_mark(WON, engine_value(700)), 0);            // a mate missed, the win kept
-  EXPECT_EQ(judgement_mark(WON, engine_value(150)), NAG_BLUNDER);  // the win let go
+  EXPECT_EQ(judgement_mark(WON, 700), 0);            // a mate missed, the win kept
+  EXPECT_EQ(judgement_mark(WON, 120), NAG_BLUNDER);  // the win let go
   EXPECT_EQ(judgement_mark(WON, 0), NAG_BLUNDER);
-  EXPECT_EQ(judgement_mark(engine_value(-50), LOST), NAG_BLUNDER);  // walks into a mate
-  EXPECT_EQ(judgement_mark(engine_value(-600), LOST), 0);           // the lost game stays lost
+  EXPECT_EQ(judgement_mark(-50, LOST), NAG_BLUNDER);   // walks into a mate
+  EXPECT_EQ(judgement_mark(-600, LOST), 0);            // the lost game stays lost: 0.03
+  EXPECT_EQ(judgement_mark(-190, LOST), NAG_BLUNDER);  // clearly lost, yet not mated: 0.25
 }
 
 TEST(judgement, DropIsNeverBelowNothing) {
   EXPECT_EQ(judgement_drop(100, 300), 0.0);
-  EXPECT_NEAR(judgement_drop(0, engine_value(-120)), 0.5 - 1.0 / (1.0 + std::exp(120 * EXPECTED_SCORE_SLOPE)), 0.002);
+  EXPECT_NEAR(judgement_drop(0, -120), 0.5 - 1.0 / (1.0 + std::pow(10.0, 0.3)), 1e-9);
 }
 
 TEST(judgement, AccuracyFallsWithTheExpectedScoreLost) {

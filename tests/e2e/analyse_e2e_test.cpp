@@ -336,7 +336,7 @@ TEST_F(analyse_e2e, NothingToAnalyseOrBadOptionsExitTwo) {
       {{QUORVEL_TEST_DATA}, "cannot read "},
       {{"--depth", "x", data_file("annotated.pgn")}, "--depth needs a whole number from 1 to 63, not \"x\""},
       {{"--speed", "9", data_file("annotated.pgn")}, "unknown option --speed"},
-      {{}, "no PGN file given"},
+      {{}, "no game in standard input"},  // no file: standard input, here a pipe with nothing
       {{"-o", "/nonexistent/out.pgn", data_file("annotated.pgn")}, "cannot write /nonexistent/out.pgn"},
       {{"--report", "/nonexistent/r.html", data_file("annotated.pgn")}, "cannot write /nonexistent/r.html"},
       {{"--tables", "/nonexistent", data_file("annotated.pgn")}, "--tables: /nonexistent is not a directory"},
