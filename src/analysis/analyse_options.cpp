@@ -25,7 +25,8 @@ const char* const USAGE =
     "  --threads T     search threads (1-16, default 1)\n"
     "  --jobs N        games analysed at once, each by a process of its own with its own\n"
     "                  table of --hash MB (1-256 or auto: one a processor; default 1)\n"
-    "  --hash MB       transposition table in megabytes (4-1024, default 128)\n"
+    "  --hash MB       transposition table in megabytes (4-1024; default 128, and 4 for\n"
+    "                  --depth up to 6 or --nodes up to 50000, 16 up to 10 or 500000)\n"
     "  --multipv N     engine lines shown after a mistake or blunder (1-256, default 1)\n"
     "  --tables DIR    Syzygy endgame tables in DIR (as the SyzygyPath option)\n"
     "  --book          pass over the opening moves the engine's book holds (default: off,\n"
@@ -59,6 +60,17 @@ bool takes_value(const std::string& name) {
          name == "--report";
 }
 
+// The table a fixed effort needs: short searches fill little of it.
+int hash_for_effort(const analyse_effort& effort) {
+  if ((effort.depth > 0 && effort.depth <= 6) || (effort.nodes > 0 && effort.nodes <= 50000)) {
+    return ANALYSE_SMALL_HASH;
+  }
+  if ((effort.depth > 0 && effort.depth <= 10) || (effort.nodes > 0 && effort.nodes <= 500000)) {
+    return ANALYSE_MIDDLE_HASH;
+  }
+  return ANALYSE_DEFAULT_HASH;
+}
+
 }  // namespace
 
 bool analyse_options_read(const std::vector<std::string>& words, analyse_options& options, std::string& error,
@@ -67,6 +79,7 @@ bool analyse_options_read(const std::vector<std::string>& words, analyse_options
   options.settings.effort = analyse_effort{ANALYSE_DEFAULT_MOVETIME, 0, 0};
   std::vector<std::string> inputs;
   int efforts = 0;
+  bool hash_given = false;
   bool options_end = false;
   for (size_t i = 0; i < words.size(); i++) {
     const std::string& word = words[i];
@@ -137,6 +150,7 @@ bool analyse_options_read(const std::vector<std::string>& words, analyse_options
     } else if (name == "--hash") {
       if (!read_number({"--hash", 4, 1024}, value, number, error)) return false;
       options.hash = static_cast<int>(number);
+      hash_given = true;
     } else if (name == "--multipv") {
       if (!read_number({"--multipv", 1, 256}, value, number, error)) return false;
       options.settings.lines = static_cast<int>(number);
@@ -155,6 +169,7 @@ bool analyse_options_read(const std::vector<std::string>& words, analyse_options
     error = "give only one of --movetime, --depth and --nodes";
     return false;
   }
+  if (!hash_given) options.hash = hash_for_effort(options.settings.effort);
   if (options.help) return true;
   if (inputs.empty() && input_piped) inputs.push_back("-");
   if (inputs.size() != 1) {

@@ -404,7 +404,7 @@ int analyse_run(const analyse_request& request) {
   const int jobs = request.jobs < static_cast<int>(run.games.size()) ? request.jobs : static_cast<int>(run.games.size());
   if (jobs > 1) {
     // The workers make tables of their own: this process needs none, and a worker made
-    // while the table is being backed would wait for a thread it does not have.
+    // while a table is being backed would wait for a thread it does not have.
     trans_release();
     std::string failure;
     if (!run_in_workers(run, jobs, report, emit, failure)) {

@@ -59,8 +59,9 @@ void search_refresh_stats() {
   search_stats.nps = search_stats.elapsed >= 1.0
                          ? static_cast<double>(search_total_nodes()) / search_stats.elapsed
                          : 0.0;
-  search_stats.cpu_load = timer_load(search_stats.search_timer);
 }
+
+void search_refresh_load() { search_stats.cpu_load = timer_load(search_stats.search_timer); }
 
 int64_t search_total_nodes() {
   int64_t total = 0;

@@ -122,7 +122,11 @@ extern bool show_periodic;
 
 void search_reset();
 void search_set_output(bool on);
+// The elapsed time and the nodes a second, as often as the search likes: one clock read.
 void search_refresh_stats();
+// The processor load of the search so far: a costlier read (every thread's time), for
+// the lines that show it.
+void search_refresh_load();
 int64_t search_total_nodes();
 int search_max_seldepth();
 void best_lines_clear(bool all);

@@ -116,6 +116,7 @@ void search_send_periodic() {
   if (!show_periodic) return;
   if (search_stats.elapsed < search_control.last_info_time + 1.0) return;
   search_control.last_info_time = search_stats.elapsed;
+  search_refresh_load();
   send_line("info time %.0f nodes %" PRId64 " nps %.0f tbhits %" PRId64 " cpuload %.0f",
             search_stats.elapsed * 1000.0, search_total_nodes(), search_stats.nps, tablebase_hits(),
             search_stats.cpu_load * 1000.0);

@@ -100,6 +100,7 @@ void search_go(const search_request& request, search_result& result) {
     search_run();
   }
   search_refresh_stats();
+  search_refresh_load();
   result_of(result);
 }
 

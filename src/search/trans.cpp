@@ -37,6 +37,7 @@ constexpr int DEPTH_MAX = 127;
 constexpr int HASH_MIN_MB = 4;
 constexpr int HASH_SMALL_MB = 16;
 constexpr int HASH_MAX_MB = 1024;
+constexpr size_t WIPE_IN_PLACE_BYTES = size_t{32} << 20;
 constexpr int DATE_COUNT = 16;
 
 constexpr uint64_t DEPTH_FLIP = 0x80;  // -128 XOR 0x80 = 0
@@ -198,6 +199,13 @@ void trans_release() {
 void trans_wipe() {
   trans_use_date(0);
   if (table == nullptr) return;
+  // A small table is cleared where it is: cheaper than new pages, which cost a fault
+  // and their own clearing each.
+  if (table_bytes <= WIPE_IN_PLACE_BYTES) {
+    table_memory_wait();
+    memset(static_cast<void*>(table), 0, table_bytes);
+    return;
+  }
   // A fresh zeroed block is the cheapest wipe of a large table: the old pages are
   // returned and the new ones are only mapped when first written.
   table_memory_free(table, table_bytes);

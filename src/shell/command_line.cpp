@@ -45,7 +45,9 @@ void analyse_engine_start(const analyse_options& options) {
   option_assign("Hash", std::to_string(options.hash).c_str());
   option_assign("Threads", std::to_string(options.threads).c_str());
   option_assign("MultiPV", std::to_string(options.settings.lines).c_str());
-  engine_init_once();
+  // The table comes with the first search (analyse_start_searching): with several jobs
+  // each worker makes its own, and this process, which forks them, runs no thread.
+  engine_init_once(false);
   if (!options.tables.empty()) {
     set_option("SyzygyPath", options.tables);
     if (egbb_table_men() == 0) {

@@ -240,11 +240,11 @@ void protocol_loop() {
   for (;;) handle_command(nullptr);
 }
 
-void engine_init_once() {
+void engine_init_once(bool with_table) {
   if (engine_initialised) return;
   engine_initialised = true;
   if (option_is_on("OwnBook")) book_open(option_text("BookFile"));
-  trans_allocate();
+  if (with_table) trans_allocate();
   pawn_table_init();
   material_table_init();
   pst_build();

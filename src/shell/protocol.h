@@ -30,7 +30,9 @@ double command_read_wall();
 // Whether the end of standard input has been met.
 bool command_input_ended();
 void poll_commands();
-void engine_init_once();
+// The engine's tables, once; the transposition table too, unless `with_table` is false
+// (the analysis makes it in the process that searches).
+void engine_init_once(bool with_table = true);
 
 // Command handlers; each takes the whole line, which it may cut up.
 void parse_go(char* line);

@@ -55,6 +55,20 @@ TEST(analyse_options, EveryOptionInBothForms) {
   ASSERT_TRUE(analyse_options_read({"--movetime", "250", "x.pgn"}, options, error));
   EXPECT_EQ(options.settings.effort.movetime_ms, 250);
 
+  // Without --hash, the table is sized to a fixed effort; --hash always holds.
+  const struct {
+    std::vector<std::string> words;
+    int hash;
+  } sizes[] = {{{"--depth", "6", "x"}, 4},         {{"--depth", "7", "x"}, 16},
+               {{"--depth", "10", "x"}, 16},       {{"--depth", "11", "x"}, 128},
+               {{"--nodes", "50000", "x"}, 4},     {{"--nodes", "500000", "x"}, 16},
+               {{"--nodes", "500001", "x"}, 128},  {{"--movetime", "50", "x"}, 128},
+               {{"--depth", "4", "--hash", "64", "x"}, 64}};
+  for (const auto& size : sizes) {
+    ASSERT_TRUE(analyse_options_read(size.words, options, error)) << error;
+    EXPECT_EQ(options.hash, size.hash) << size.words[0] << " " << size.words[1];
+  }
+
   // Several jobs; standard input, named or, when it is no terminal, by default.
   ASSERT_TRUE(analyse_options_read({"--jobs", "4", "-"}, options, error)) << error;
   EXPECT_EQ(options.jobs, 4);
