@@ -132,6 +132,8 @@ TEST(pgn_reader, SeveralGamesWhateverEndsThem) {
 // A game has tags, or begins with its first move; what else stands between games
 // begins none, so that a file that is no PGN (a program, random bytes) holds no game.
 TEST(pgn_reader, TextWithoutGamesGivesNone) {
+  // The start of a program, zero bytes and all.
+  static const char ELF_LIKE[] = "\x7f" "ELF\x02\x01\x01\0\0 a4 Ke2 GLIBC_2.2.5 1.0 [x] [abc \"x\x01\"]\n[Name \"v\x02\"]\n";
   const std::string texts[] = {
       "",
       "   \n\n\t",
@@ -141,7 +143,7 @@ TEST(pgn_reader, TextWithoutGamesGivesNone) {
       "2. e4 e5 *\n",
       "e4 e5 Nf3 *\n",
       "1. the end\n",
-      std::string("\x7f" "ELF\x02\x01\x01\0\0 a4 Ke2 GLIBC_2.2.5 1.0 [x] [abc \"x\x01\"]\n[Name \"v\x02\"]\n", 64),
+      std::string(ELF_LIKE, sizeof ELF_LIKE - 1),
       "see [Event \"x\"] in the text\n",
   };
   for (const std::string& text : texts) EXPECT_TRUE(pgn_read_games(text).empty()) << text;
