@@ -115,14 +115,14 @@ std::vector<std::string> line_sans(board& b, const std::vector<int>& moves, int 
 // `before` to the best move's depth, so that the two are compared on equal terms: two
 // searches of different positions can disagree by more than the move cost.
 void judge_move(board& before, const position_search& previous, const position_search& now, int move,
-                move_verdict& verdict) {
+                const analyse_effort& effort, move_verdict& verdict) {
   if (previous.lines.empty() || previous.lines[0].moves.empty()) return;
   verdict.judged = true;
   const int best_move = previous.lines[0].moves[0];
   if (move == best_move) return;  // nothing lost, whatever the two searches say
   const int best = previous.value;
   int played = -now.value;
-  if (judgement_mark(best, played) != 0) played = analyse_move_value(before, move, previous.depth);
+  if (judgement_mark(best, played) != 0) played = analyse_move_value(before, move, previous.depth, effort);
   verdict.drop = judgement_drop(best, played);
   const int loss = capped(best) - capped(played);
   verdict.loss = loss > 0 ? loss : 0;
@@ -259,13 +259,18 @@ position_search analyse_search(board& b, const analyse_settings& settings) {
   return result;
 }
 
-int analyse_move_value(board& b, int move, int depth) {
+int analyse_move_value(board& b, int move, int depth, const analyse_effort& effort) {
   search_set_output(false);
   search_request request;
   request.position = &b;
   request.book = false;
   request.multi_pv = 1;
   request.depth = depth < 1 ? 1 : depth;
+  // A search of a move time takes no longer for its second look.
+  if (effort.depth <= 0 && effort.nodes <= 0) {
+    request.time_rule = SEARCH_TIME_MOVE;
+    request.move_time = effort.movetime_ms / 1000.0;
+  }
   request.search_moves.push_back(move);
   search_result found;
   search_go(request, found);
@@ -304,7 +309,8 @@ void analyse_game(const game_line& line, const analyse_settings& settings, game_
       verdict.has_eval = !verdict.decided;
       verdict.eval = white_view(now.value, side);
       verdict.white_expected = white_expected;
-      if (previous.searched) judge_move(before, previous, now, line.moves[static_cast<size_t>(ply - 1)], verdict);
+      if (previous.searched) judge_move(before, previous, now, line.moves[static_cast<size_t>(ply - 1)], settings.effort,
+                                      verdict);
     }
     if (ply == plies) break;
     move_verdict verdict;

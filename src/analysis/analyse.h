@@ -128,8 +128,9 @@ double side_accuracy(const side_summary& side);
 // Searches one position (on the protocol board, with the search's output off) with the
 // effort given; a position without a legal move is not searched.
 position_search analyse_search(board& b, const analyse_settings& settings);
-// The value of one move from the position, for its side to move, searched to `depth`.
-int analyse_move_value(board& b, int move, int depth);
+// The value of one move from the position, for its side to move, searched to `depth`
+// (and, for an effort of a move time, within that time).
+int analyse_move_value(board& b, int move, int depth, const analyse_effort& effort);
 // Analyses a game read by game_line_read; `searched` is called after each search.
 void analyse_game(const game_line& line, const analyse_settings& settings, game_analysis& analysis,
                   const std::function<void()>& searched);
