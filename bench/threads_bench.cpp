@@ -14,20 +14,29 @@
 //
 // With --load the whole run has another program beside it: a child process that only
 // burns processor time at normal priority, on no processor in particular, as a chess
-// interface, a browser or an opponent engine that ponders would. The figures then say
-// how the thread counts fare on a machine that is not the engine's alone.
+// interface, a browser or an opponent engine that ponders would; with --load-nice=N it
+// runs at that nice value instead (19: an indexer, a backup, a distributed-computing
+// client). The figures then say how the thread counts fare on a machine that is not the
+// engine's alone.
+//
+// With --quota=CPUS the searches run inside a control group limited to that many
+// processors' worth of time, as in a container started with `docker --cpus`; the busy
+// process stays outside it. Where the machine does not let the benchmark make such a
+// group (not root, no processor controller) it says so and measures nothing.
 //
 //   threads_bench [--depth=N] [--threads=1,2,4,8] [--hash=MB] [--positions=N]
-//                 [--rounds=N] [--load] [benchmark flags]
+//                 [--rounds=N] [--load] [--load-nice=N] [--quota=CPUS] [benchmark flags]
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "busy_process.h"
+#include "cpu_quota.h"
 
 #include "ground/options.h"
 #include "ground/platform.h"
@@ -46,6 +55,9 @@ int bench_positions_used = BENCH_POSITION_COUNT;
 int bench_rounds = 1;
 std::vector<int> bench_threads = {1, 2};
 bool bench_load = false;
+int bench_load_nice = 0;
+double bench_quota = 0.0;
+int bench_load_process = -1;
 
 void engine_prepare() {
   engine_tables_init();
@@ -79,8 +91,9 @@ void search_once(const char* fen, int threads, thread_figures& figures) {
 void threads_speedup(benchmark::State& state) {
   const int counts = static_cast<int>(bench_threads.size());
   std::vector<thread_figures> figures(counts);
-  const int load = bench_load ? busy_process_start() : -1;
-  if (bench_load && load < 0) state.SkipWithError("the busy process could not be started");
+  if (bench_load && bench_load_process < 0) {
+    state.SkipWithError("the busy process could not be started");
+  }
   for (auto _ : state) {
     for (int round = 0; round < bench_rounds; round++) {
       for (int i = 0; i < bench_positions_used; i++) {
@@ -92,7 +105,6 @@ void threads_speedup(benchmark::State& state) {
       }
     }
   }
-  busy_process_stop(load);
   const thread_figures& first = figures[0];
   double first_nps = first.seconds > 0.0 ? first.nodes / first.seconds : 0.0;
   for (int k = 0; k < counts; k++) {
@@ -146,6 +158,11 @@ int main(int argc, char** argv) {
       if (count >= 1 && count <= BENCH_POSITION_COUNT) bench_positions_used = count;
     } else if (strcmp(argv[i], "--load") == 0) {
       bench_load = true;
+    } else if (strncmp(argv[i], "--load-nice=", 12) == 0) {
+      bench_load = true;
+      bench_load_nice = atoi(argv[i] + 12);
+    } else if (strncmp(argv[i], "--quota=", 8) == 0) {
+      bench_quota = atof(argv[i] + 8);
     } else if (strncmp(argv[i], "--rounds=", 9) == 0) {
       int rounds = atoi(argv[i] + 9);
       if (rounds >= 1) bench_rounds = rounds;
@@ -154,9 +171,26 @@ int main(int argc, char** argv) {
     }
   }
   argc = kept;
-  engine_prepare();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  // The neighbour starts before the quota is entered: it is another program, outside it.
+  if (bench_load) bench_load_process = busy_process_start(bench_load_nice);
+  {
+    std::unique_ptr<cpu_quota> quota;
+    if (bench_quota > 0.0) {
+      quota = std::make_unique<cpu_quota>(bench_quota);
+      if (!quota->entered) {
+        fprintf(stderr, "threads_bench: no CPU quota here (%s); nothing measured\n",
+                quota->where.c_str());
+        busy_process_stop(bench_load_process);
+        return 2;
+      }
+      fprintf(stderr, "threads_bench: inside a quota of %.2f processors (%s)\n", bench_quota,
+              quota->where.c_str());
+    }
+    engine_prepare();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+  }
+  busy_process_stop(bench_load_process);
   return 0;
 }

@@ -7,8 +7,9 @@
 // handing work over (the active split point, the killers) is seen by the helper.
 #include "search/threads.h"
 
-#include "ground/machine.h"
 #include "ground/options.h"
+#include "ground/platform_machine.h"
+#include "search/contention.h"
 #include "search/driver.h"
 #include "search/interior.h"
 #include "search/records.h"
@@ -40,30 +41,27 @@ constexpr int MAIN_THREAD_BLOCK_MS = 1;
 
 // More search threads than processors to run them (set as a search starts).
 std::atomic<bool> oversubscribed{false};
-// The processors the engine may run on (read as a search starts).
-int processors = 1;
-// With more threads than processors, no more threads work at once than there are
-// processors (but a master and one helper at least): a thread booked beyond that would
-// only take a processor from one with work, and its master would wait for it.
+// With more threads than processors, no more threads work at once than this (set as a
+// search starts): a thread booked beyond it would only take a processor from one with
+// work, and its master would wait for it.
 std::atomic<int> working_limit{MAX_THREADS};
 
 // Other work wants the processors too: a thread without work blocks after a short spin
 // rather than hold one (set by the main thread as it watches the machine).
 std::atomic<bool> contended{false};
-// Threads of the engine blocked right now, which the machine does not count as runnable.
-std::atomic<int> blocked_now{0};
 
-// How the machine's load is watched: every this many seconds of a search, the threads
-// that want a processor besides the engine's own are counted; their average over the
-// last samples (each new one weighs 1/LOAD_SAMPLE_WEIGHT) above the processors the
-// engine leaves free means contention. A second level, lower, ends it (so that the
-// engine's own blocking, which frees processors, does not switch it back and forth).
-constexpr double LOAD_SAMPLE_SECONDS = 0.01;
-constexpr double LOAD_SAMPLE_WEIGHT = 8.0;
-constexpr double CONTENTION_ON = 0.5;
-constexpr double CONTENTION_OFF = 0.25;
-double load_sampled_at = -1.0;
-double others_average = 0.0;
+// How the machine is watched: every this many seconds of a search, the main thread reads
+// how long each search thread ran and how long it was ready to run but waited for a
+// processor. The scheduler makes a thread wait only for work it ranks at least as high,
+// so a neighbour at a low priority does not count; a thread that blocks neither runs nor
+// waits, so the engine's own blocking does not count either.
+constexpr double WATCH_SAMPLE_SECONDS = 0.01;
+double watch_sampled_at = -1.0;
+contention_watch watch;
+// The threads' reports, each opened by the thread itself (the main thread's by whichever
+// thread starts the search), and their times at the last sample.
+int probes[MAX_THREADS];
+machine_thread_times last_times[MAX_THREADS];
 
 bool waiting_must_block() {
   return oversubscribed.load(std::memory_order_relaxed) ||
@@ -99,9 +97,7 @@ void thread_block(int thread, int seen, int timeout_ms) {
   record.blocked.store(true, std::memory_order_seq_cst);
   block_total.fetch_add(1, std::memory_order_relaxed);
   if (record.wake_count.load(std::memory_order_seq_cst) == seen) {
-    blocked_now.fetch_add(1, std::memory_order_relaxed);
     word_wait(record.wake_count, seen, timeout_ms);
-    blocked_now.fetch_sub(1, std::memory_order_relaxed);
   }
   record.blocked.store(false, std::memory_order_relaxed);
 }
@@ -160,6 +156,7 @@ bool may_help(int j, int m) {
 }
 
 void thread_main(int index) {
+  probes[index] = machine_thread_probe_open();
   thread_idle_loop(index, nullptr);
   state_set(index, THREAD_ENDED);
 }
@@ -231,11 +228,25 @@ split_point* split_open(int m, int* booked, int& booked_count) {
   return sp;
 }
 
+// The times of the search's threads since the last sample, summed.
+contention_sample threads_times_since_last(int count) {
+  contention_sample sample;
+  for (int i = 0; i < count; i++) {
+    machine_thread_times now;
+    if (!machine_thread_probe_read(probes[i], now)) continue;
+    sample.run_ns += now.run_ns - last_times[i].run_ns;
+    sample.wait_ns += now.wait_ns - last_times[i].wait_ns;
+    last_times[i] = now;
+  }
+  return sample;
+}
+
 }  // namespace
 
 void threads_init() { thread_create(); }
 
 void thread_create() {
+  for (int i = 0; i < MAX_THREADS; i++) probes[i] = -1;
   for (int i = 0; i < MAX_THREADS; i++) {
     thread_record& record = thread_records[i];
     record.state.store(THREAD_TOLD_TO_SLEEP, std::memory_order_relaxed);
@@ -252,13 +263,26 @@ void thread_create() {
 void threads_start() {
   int count = option_int("Threads");
   count = count < 1 ? 1 : (count > MAX_THREADS ? MAX_THREADS : count);
+  // One thread neither shares nor waits: the machine is read only for more.
+  const contention_plan plan =
+      count > 1 ? contention_plan_for(count, processor_count(), machine_quota()) : contention_plan{};
+  if (plan.working_limit < 2) {
+    // A quota of one processor or less: one thread searches, as with "Threads" 1, and
+    // the others sleep.
+    count = 1;
+    search_params.threads = 1;
+  }
   thread_count.store(count, std::memory_order_relaxed);
-  processors = processor_count();
-  oversubscribed.store(count > processors, std::memory_order_relaxed);
-  working_limit.store(count > processors ? (processors > 2 ? processors : 2) : MAX_THREADS,
+  oversubscribed.store(plan.oversubscribed, std::memory_order_relaxed);
+  working_limit.store(plan.oversubscribed ? plan.working_limit : MAX_THREADS,
                       std::memory_order_relaxed);
-  // Each search watches the machine afresh, from what the last one saw.
-  load_sampled_at = -1.0;
+  // Each search watches the machine afresh, from what the last one saw. The main
+  // thread's report is opened by the thread that searches, which may change.
+  watch_sampled_at = -1.0;
+  if (count > 1) {
+    machine_thread_probe_close(probes[0]);
+    probes[0] = machine_thread_probe_open();
+  }
   for (int i = 1; i < count; i++) {
     thread_record& record = thread_records[i];
     record.split_count.store(0, std::memory_order_relaxed);
@@ -436,19 +460,12 @@ bool thread_split(board& b, int& alpha, int old_alpha, int beta, int depth, int 
 void threads_watch_machine(double elapsed) {
   const int count = thread_count.load(std::memory_order_relaxed);
   if (count < 2 || oversubscribed.load(std::memory_order_relaxed)) return;
-  if (load_sampled_at >= 0.0 && elapsed < load_sampled_at + LOAD_SAMPLE_SECONDS) return;
-  load_sampled_at = elapsed;
-  const int runnable = machine_runnable_threads();
-  if (runnable < 0) return;
-  // Every thread of the engine that does not block wants a processor, this one too.
-  int others = runnable - (count - blocked_now.load(std::memory_order_relaxed));
-  if (others < 0) others = 0;
-  const int free_processors = processors - count;
-  const double wanting = static_cast<double>(others - (free_processors > 0 ? free_processors : 0));
-  others_average += (wanting - others_average) / LOAD_SAMPLE_WEIGHT;
-  const bool now = contended.load(std::memory_order_relaxed);
-  if (!now && others_average > CONTENTION_ON) contended.store(true, std::memory_order_relaxed);
-  if (now && others_average < CONTENTION_OFF) contended.store(false, std::memory_order_relaxed);
+  if (watch_sampled_at >= 0.0 && elapsed < watch_sampled_at + WATCH_SAMPLE_SECONDS) return;
+  const bool first = watch_sampled_at < 0.0;
+  watch_sampled_at = elapsed;
+  const contention_sample sample = threads_times_since_last(count);
+  if (first) return;  // the times so far belong to other searches
+  contended.store(contention_update(watch, sample), std::memory_order_relaxed);
 }
 
 bool threads_contended() { return contended.load(std::memory_order_relaxed); }

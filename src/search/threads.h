@@ -111,10 +111,10 @@ void split_leave(split_point& sp, int thread);
 int split_next_move(split_point& sp, board& b, int thread, int& ordering_value);
 
 // Called by the main thread as it polls during a search (`elapsed`: seconds of the
-// search): now and then counts the threads of other programs that want a processor.
-// While they would leave some thread without one, the engine's threads without work
-// block after a short spin instead of spinning on (with more threads than processors
-// they always do).
+// search): now and then reads how long the search's threads waited for a processor
+// while they wanted one. While other work keeps them waiting, the engine's threads
+// without work block after a short spin instead of spinning on (with more threads than
+// processors they always do).
 void threads_watch_machine(double elapsed);
 // True while the machine is found busy with other work.
 bool threads_contended();

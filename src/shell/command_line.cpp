@@ -13,9 +13,11 @@
 #include "ground/options.h"
 #include "ground/output.h"
 #include "ground/platform.h"
+#include "ground/platform_machine.h"
 #include "knowledge/bitbase.h"
 #include "knowledge/book.h"
 #include "knowledge/tablebase.h"
+#include "search/contention.h"
 #include "search/records.h"
 #include "search/threads.h"
 #include "search/trans.h"
@@ -135,7 +137,10 @@ int analyse_command_line(int count, char** words) {
   request.settings = options.settings;
   request.messages = stderr;
   request.progress_bar = file_is_terminal(stderr);
-  request.jobs = options.jobs == ANALYSE_JOBS_AUTO ? processor_count() : options.jobs;
+  // "auto": the processors the engine may use, within its CPU quota too.
+  request.jobs = options.jobs == ANALYSE_JOBS_AUTO
+                     ? contention_processors(processor_count(), machine_quota())
+                     : options.jobs;
   request.start_searching = analyse_start_searching;
   const int status = analyse_run(request);  // closes `output`
   trans_release();

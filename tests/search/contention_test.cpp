@@ -1,0 +1,101 @@
+#include "search/contention.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(contention, ThePlanFollowsAffinityAndQuota) {
+  struct {
+    const char* machine;
+    int threads;
+    int affinity;
+    double quota;
+    int processors;
+    bool oversubscribed;
+    int working_limit;
+  } const cases[] = {
+      {"two processors, two threads", 2, 2, 0.0, 2, false, 2},
+      {"sixteen threads on two", 16, 2, 0.0, 2, true, 2},
+      {"eight threads on eight", 8, 8, 0.0, 8, false, 8},
+      {"pinned to one", 2, 1, 0.0, 1, true, 2},
+      {"pinned to one, eight threads", 8, 1, 0.0, 1, true, 2},
+      {"twelve threads on six", 12, 6, 0.0, 6, true, 6},
+      {"one-processor quota", 2, 2, 1.0, 1, true, 1},
+      {"half a processor", 2, 16, 0.5, 1, true, 1},
+      {"quota of 1.5 rounds up", 2, 16, 1.5, 2, false, 2},
+      {"quota of 2.5, four threads", 4, 16, 2.5, 3, true, 3},
+      {"quota above the affinity", 4, 2, 8.0, 2, true, 2},
+      {"affinity unknown, no quota", 2, 0, 0.0, 1, true, 2},
+      {"affinity unknown, quota 4", 2, -1, 4.0, 4, false, 2},
+  };
+  for (const auto& c : cases) {
+    const contention_plan plan = contention_plan_for(c.threads, c.affinity, c.quota);
+    EXPECT_EQ(plan.processors, c.processors) << c.machine;
+    EXPECT_EQ(plan.oversubscribed, c.oversubscribed) << c.machine;
+    EXPECT_EQ(plan.working_limit, c.working_limit) << c.machine;
+    EXPECT_EQ(contention_processors(c.affinity, c.quota), c.processors) << c.machine;
+  }
+}
+
+// Samples of 10 ms of two threads, as the watch takes them: the share of their wanted
+// time spent waiting for a processor.
+contention_sample sample_of(double waiting_share) {
+  const int64_t wanted = 20000000;
+  contention_sample sample;
+  sample.wait_ns = static_cast<int64_t>(wanted * waiting_share);
+  sample.run_ns = wanted - sample.wait_ns;
+  return sample;
+}
+
+bool contended_after(contention_watch& watch, double waiting_share, int samples) {
+  bool contended = watch.contended;
+  for (int i = 0; i < samples; i++) contended = contention_update(watch, sample_of(waiting_share));
+  return contended;
+}
+
+TEST(contention, TheWatchSeesWhatTheThreadsSuffer) {
+  struct {
+    const char* machine;
+    double waiting_share;
+    bool contended;
+  } const cases[] = {
+      {"quiet", 0.0, false},
+      {"wake-up delays of a quiet machine", 0.01, false},
+      {"a neighbour at nice 19", 0.05, false},
+      {"a neighbour at nice 19 while the threads block", 0.13, false},
+      {"a neighbour at normal priority, two threads on two processors", 1.0 / 3.0, true},
+      {"two neighbours", 0.5, true},
+  };
+  for (const auto& c : cases) {
+    contention_watch watch;
+    EXPECT_EQ(contended_after(watch, c.waiting_share, 50), c.contended) << c.machine;
+  }
+}
+
+TEST(contention, OnAndOffHaveHysteresis) {
+  contention_watch watch;
+  EXPECT_FALSE(contended_after(watch, 1.0 / 3.0, 1));  // one sample is not enough
+  EXPECT_TRUE(contended_after(watch, 1.0 / 3.0, 40));
+  // Between the two levels it stays as it is, either way.
+  EXPECT_TRUE(contended_after(watch, 0.21, 100));
+  EXPECT_FALSE(contended_after(watch, 0.0, 100));
+  EXPECT_FALSE(contended_after(watch, 0.21, 100));
+}
+
+TEST(contention, SamplesOfNoWantedTimeChangeNothing) {
+  contention_watch watch;
+  ASSERT_TRUE(contended_after(watch, 0.5, 20));
+  const double share = watch.waiting_share;
+  contention_sample idle;  // every thread blocked: neither ran nor waited
+  contention_sample tiny;
+  tiny.run_ns = 1000;
+  contention_sample garbled;
+  garbled.run_ns = -5000000;
+  garbled.wait_ns = 9000000;
+  for (const contention_sample& s : {idle, tiny, garbled}) {
+    EXPECT_TRUE(contention_update(watch, s));
+    EXPECT_DOUBLE_EQ(watch.waiting_share, share);
+  }
+}
+
+}  // namespace
