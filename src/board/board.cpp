@@ -418,6 +418,28 @@ void board_trim_history(board& b) {
   b.history_len = keep;
 }
 
+bool board_mate_impossible(const board& b) {
+  if (b.pawn_count[WHITE] + b.pawn_count[BLACK] > 0) return false;
+  int minors = 0;
+  int knights = 0;
+  int bishop_square_colours = 0;  // bit 0: a bishop on a dark square, bit 1: on a light one
+  for (int side = WHITE; side <= BLACK; side++) {
+    for (int i = 0; i < b.piece_count[side]; i++) {
+      const int square = b.piece_squares[side][i];
+      const int code = b.piece_at[square];
+      if (code & KING_BIT) continue;
+      if (code & ROOK_BIT) return false;  // a rook or a queen
+      if (code & KNIGHT_BIT) {
+        knights++;
+      } else {
+        bishop_square_colours |= 1 << square_colour(square);
+      }
+      minors++;
+    }
+  }
+  return minors <= 1 || (knights == 0 && bishop_square_colours != 3);
+}
+
 bool board_side_in_check(const board& b) {
   return square_attacked(b, b.piece_squares[b.side_to_move][0], b.side_to_move ^ 1);
 }

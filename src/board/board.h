@@ -88,6 +88,9 @@ void board_init_list(board& b);
 // The same, answering what makes the position impossible, or null.
 const char* board_list_men(board& b);
 bool board_side_in_check(const board& b);
+// No sequence of legal moves can mate either king: no pawn, rook or queen, and at most
+// one minor piece, or bishops only, all on squares of one colour.
+bool board_mate_impossible(const board& b);
 bool board_opponent_safe(const board& b);
 int board_opening_sum(const board& b);
 int board_endgame_sum(const board& b);

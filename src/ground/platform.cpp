@@ -359,6 +359,11 @@ void cpu_relax() {
 
 void thread_yield() { std::this_thread::yield(); }
 
+void thread_sleep(double seconds) {
+  if (seconds <= 0.0) return;
+  std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int64_t>(seconds * 1e6)));
+}
+
 int processor_count() {
   cpu_set_t allowed;
   CPU_ZERO(&allowed);

@@ -82,6 +82,8 @@ bool thread_launch(void (*routine)(int), int argument);
 void cpu_relax();
 // Gives the rest of the time slice to another thread.
 void thread_yield();
+// Lets the calling thread sleep for about that many seconds.
+void thread_sleep(double seconds);
 // The number of processors the process may run on (at least 1).
 int processor_count();
 // Blocks while `word` holds `expected`, for at most `timeout_ms` milliseconds (without

@@ -27,8 +27,11 @@ constexpr int SINGLE_REPLY_DEPTH = 4;
 constexpr int EASY_MOVE_MARGIN = 150;
 constexpr int MOVE_OVERHEAD_MIN = 0;
 constexpr int MOVE_OVERHEAD_MAX = 5000;
-// The least number of nodes between two polls of a limited level's search.
-constexpr int64_t LEVEL_POLL_MIN = 64;
+// A limited level's search polls this many times over its budget (keeping to it within
+// a few percent, and spreading a paced one evenly), but not more often than every
+// LEVEL_POLL_MIN nodes.
+constexpr int64_t LEVEL_POLLS = 32;
+constexpr int64_t LEVEL_POLL_MIN = 16;
 
 // Keeps the root moves that are among `chosen` (none chosen: all); when none of them is
 // legal, all the moves stay. True when the root was cut down.
@@ -86,6 +89,7 @@ bool iteration_limit_reached(int depth) {
     return true;
   }
   if (limits.has_node_limit && search_total_nodes() >= limits.node_limit) return true;
+  if (level_has_budget() && level_budget_spent(search_total_nodes())) return true;
   if (limits.has_time_limit && elapsed >= 0.2 * limits.time_target && control.easy_move) {
     return true;
   }
@@ -103,16 +107,6 @@ void answer_unscored_root(const move_list& list) {
   line.pv[1] = NO_MOVE;
 }
 
-// A position without legal moves: the score of the mate or stalemate.
-void report_no_move(board& b) {
-  if (!show_pv) return;
-  if (board_is_checkmate(b)) {
-    send_line("info depth 0 score mate 0");
-  } else {
-    send_line("info depth 0 score cp 0");
-  }
-}
-
 // The fixed part of the clock's reserve, in seconds: what the interface, the pipes and
 // the operating system may take of each move's time.
 double move_overhead() {
@@ -122,16 +116,17 @@ double move_overhead() {
   return milliseconds / 1000.0;
 }
 
-// A limited level searches its node budget, checked often enough to keep to a small
-// one, and the root moves it draws from with exact values.
+// A limited level searches its node budget after its first look, checked often enough
+// to keep close to a small one, and the root moves it draws from with exact values.
+// With the side's clock it takes its time over them.
 void level_limits() {
   if (!level.active) return;
   if (search_params.multi_pv < level.candidates) search_params.multi_pv = level.candidates;
   if (level.nodes <= 0) return;
-  search_limits_record& limits = search_limits;
-  if (!limits.has_node_limit || limits.node_limit > level.nodes) limits.node_limit = level.nodes;
-  limits.has_node_limit = true;
-  int64_t interval = level.nodes / 4;
+  const search_limits_record& limits = search_limits;
+  const bool paced = limits.clock && limits.has_time_limit && !limits.infinite;
+  level_budget_start(paced ? limits.time_target : 0.0);
+  int64_t interval = level.nodes / LEVEL_POLLS;
   if (interval < LEVEL_POLL_MIN) interval = LEVEL_POLL_MIN;
   if (interval < search_control.poll_interval) {
     search_control.poll_interval = static_cast<int>(interval);
@@ -223,6 +218,7 @@ void search_run() {
     search_refresh_stats();
     search_report_depth(depth);
     if (!search_stopped()) level_note_iteration();
+    if (depth == 1 && !search_stopped()) level_first_look_done(search_total_nodes());
 
     control.stop_allowed = true;
     if (search_stopped()) break;
@@ -236,12 +232,15 @@ void search_run() {
     }
     control.previous_value = best_lines[0].value;
     if (iteration_limit_reached(depth)) control.limit_reached = true;
-    if (control.stop_requested || (control.limit_reached && !search_limits.infinite)) break;
+    if (control.stop_requested || (level_has_budget() && level_budget_spent(search_total_nodes())) ||
+        (control.limit_reached && !search_limits.infinite)) {
+      break;
+    }
   }
 
   threads_stop();
   answer_unscored_root(root_list);
-  if (root_list.count == 0) report_no_move(search_board);
+  if (root_list.count == 0) search_report_no_move(board_is_checkmate(search_board));
   level_choose();
 }
 

@@ -379,6 +379,8 @@ int search_full(board& b, int alpha, int beta, int depth, int height, uint16_t* 
 
       int value = search_move(b, move, alpha, beta, depth, new_depth, reduction, height, new_pv,
                               node_type, best_value == SCORE_NONE, thread);
+      // A stopped search enters no more children: their nodes would only be counted.
+      if (search_broken_off(thread)) return best_value;
       played[played_nb++] = static_cast<uint16_t>(move);
 
       if (value > best_value) {

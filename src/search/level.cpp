@@ -2,6 +2,7 @@
 #include "search/level.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "board/values.h"
 #include "ground/options.h"
@@ -44,6 +45,15 @@ uint64_t draw_state = 0x9E3779B97F4A7C15ULL;
 best_line noted_lines[LEVEL_CANDIDATES];
 int noted_count = 0;
 int announced_elo = -1;  // the level last named, -1 for none (full strength)
+
+// The budget of the search under way: whether there is one, the node count that spends
+// it (unknown until the first look is done), and the seconds a paced search takes.
+constexpr int64_t BUDGET_END_UNKNOWN = INT64_MAX;
+bool budget_on = false;
+int64_t budget_end = BUDGET_END_UNKNOWN;
+double pace_seconds = 0.0;
+// The lowest level's share of full strength's time.
+constexpr double PACE_SHARE_MIN = 0.5;
 
 // One number of a xorshift generator, uniform in [0, 1).
 double draw_uniform() {
@@ -98,6 +108,9 @@ level_plan level_plan_of(int elo) {
 
 void level_prepare(const board& b) {
   noted_count = 0;
+  budget_on = false;
+  budget_end = BUDGET_END_UNKNOWN;
+  pace_seconds = 0.0;
   if (!option_is_on("UCI_LimitStrength")) {
     level.active = false;
     if (announced_elo >= 0 && show_output) send_line("info string level off: full strength");
@@ -114,6 +127,35 @@ void level_prepare(const board& b) {
     level.candidates = 1;
     if (level.nodes > 0 && level.nodes < MATING_NODES) level.nodes = MATING_NODES;
   }
+}
+
+void level_budget_start(double clock_seconds) {
+  budget_on = level.active && level.nodes > 0;
+  budget_end = BUDGET_END_UNKNOWN;
+  pace_seconds = budget_on && clock_seconds > 0.0 ? clock_seconds * level_pace_share(level.elo) : 0.0;
+}
+
+void level_first_look_done(int64_t nodes) {
+  if (budget_on && budget_end == BUDGET_END_UNKNOWN) budget_end = nodes + level.nodes;
+}
+
+bool level_has_budget() { return budget_on; }
+
+bool level_budget_spent(int64_t nodes) { return budget_on && nodes >= budget_end; }
+
+double level_pace_due(int64_t nodes) {
+  if (pace_seconds <= 0.0) return 0.0;
+  // Until the first look is done, it is taken to cost as much as the budget.
+  const double expected = budget_end == BUDGET_END_UNKNOWN ? 2.0 * static_cast<double>(level.nodes)
+                                                           : static_cast<double>(budget_end);
+  const double part = static_cast<double>(nodes) / expected;
+  return pace_seconds * (part < 1.0 ? part : 1.0);
+}
+
+double level_pace_share(int elo) {
+  elo = clamp_elo(elo);
+  const double t = static_cast<double>(elo - LEVEL_ELO_MIN) / (LEVEL_ELO_MAX - LEVEL_ELO_MIN);
+  return PACE_SHARE_MIN + (1.0 - PACE_SHARE_MIN) * t;
 }
 
 void level_note_iteration() {

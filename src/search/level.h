@@ -27,6 +27,22 @@ level_plan level_plan_of(int elo);
 // Reads the options into the plan for the coming search of `b`; when the level in force
 // changed since the last search, says so with an "info string" line.
 void level_prepare(const board& b);
+// The node budget of the coming search, when the level has one: it counts from the end
+// of the first iteration, so that the level always has its first look at every move.
+// With `clock_seconds` above 0 (what full strength would give the move by the clock)
+// the level takes its share of that time over the budget.
+void level_budget_start(double clock_seconds);
+void level_first_look_done(int64_t nodes);
+// The search under way has a level's budget.
+bool level_has_budget();
+// The budget is spent (never before the first look is done).
+bool level_budget_spent(int64_t nodes);
+// When the search, at this many nodes, is due by its pace (seconds from its start); 0
+// when it is not paced.
+double level_pace_due(int64_t nodes);
+// The share of full strength's time by the clock that a level takes: a half at the
+// lowest level, rising to the whole at full strength.
+double level_pace_share(int elo);
 // After each iteration the search completed: keeps the lines to draw from.
 void level_note_iteration();
 // After the search: draws the move to play among the searched lines, makes its line

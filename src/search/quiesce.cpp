@@ -191,6 +191,7 @@ int search_quiescence(board& b, int alpha, int beta, int depth, int height, uint
     int value = -search_quiescence(b, -beta, -alpha, depth - 1, height + 1, child_pv, node_type,
                                    thread);
     unmake_move(b, move, undo);
+    if (search_broken_off(thread)) return best_value;  // no more children to count
     if (value > best_value) {
       best_value = value;
       pv_prepend(pv, move, child_pv);

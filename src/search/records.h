@@ -27,6 +27,7 @@ struct search_limits_record {
   bool has_node_limit;
   int64_t node_limit;
   bool book_off;  // the opening book is not asked
+  bool clock;     // the time comes from the side's clock (not a move time)
   int multi_pv;   // lines searched with exact values; 0 for the MultiPV option
   // The root moves searched, when not all of them (count 0: all).
   move_list search_moves;
@@ -146,8 +147,11 @@ void search_report_lines();
 // Best line 0 again, as the line of the move to be played (when a level chose another
 // move than the best).
 void search_report_played_line();
-// "info depth %d" at the start of an iteration.
+// "info depth %d" at the start of an iteration; the first one also starts the search's
+// record of the lines sent.
 void search_report_iteration(int depth);
+// The line of a root without legal moves: mated (score mate 0) or stalemate (cp 0).
+void search_report_no_move(bool mated);
 // The statistics line after an iteration.
 void search_report_depth(int depth);
 void search_report_current_move();

@@ -1,7 +1,9 @@
 // The periodic poll, the limit rules it applies and every "info" line of a search.
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 
+#include "board/board.h"
 #include "board/move.h"
 #include "board/values.h"
 #include "eval/wdl_model.h"
@@ -10,6 +12,7 @@
 #include "knowledge/bitbase.h"
 #include "knowledge/tablebase.h"
 #include "search/interior.h"
+#include "search/level.h"
 #include "search/records.h"
 #include "search/threads.h"
 #include "search/root_tables.h"
@@ -18,6 +21,8 @@
 namespace {
 
 constexpr int VALUE_DROP = 50;
+// The longest wait of a paced level between two looks at the input.
+constexpr double PACE_WAIT_MAX = 0.005;
 
 search_input_reader input_reader = nullptr;
 
@@ -52,9 +57,26 @@ void apply_limits() {
     control.limit_reached = true;
   }
   if (search_limits.has_time_limit && time_limit_reached()) control.limit_reached = true;
+  // A level's budget ends even a search held for "stop" or "ponderhit": the answer
+  // then waits for it.
+  const bool budget_spent = level_has_budget() && level_budget_spent(search_total_nodes());
   if (control.stop_allowed &&
-      (control.stop_requested || (control.limit_reached && !search_limits.infinite))) {
+      (control.stop_requested || budget_spent ||
+       (control.limit_reached && !search_limits.infinite))) {
     search_stop_now();
+  }
+}
+
+// A paced level spreads its nodes over its time: while the search is ahead of its
+// pace, it waits, reading the input.
+void keep_level_pace() {
+  for (;;) {
+    const double due = level_pace_due(search_total_nodes());
+    if (due <= search_stats.elapsed || search_control.stop_requested) return;
+    const double wait = due - search_stats.elapsed;
+    thread_sleep(wait < PACE_WAIT_MAX ? wait : PACE_WAIT_MAX);
+    search_refresh_stats();
+    if (poll_input && input_reader != nullptr) input_reader();
   }
 }
 
@@ -65,8 +87,14 @@ void wdl_text(int value, char* text, int size) {
   if (!option_is_on("UCI_ShowWDL")) return;
   wdl_odds odds = wdl_model_odds(value, wdl_material(protocol_board));
   if (root_tables.active && root_tables.result == 0 && !root_tables.open) odds = {0, 1000, 0};
+  if (board_mate_impossible(protocol_board)) odds = {0, 1000, 0};
   snprintf(text, size, " wdl %d %d %d", odds.win, odds.draw, odds.loss);
 }
+
+// What each line number last said in this search (all but its time and nodes): a line
+// that says nothing new is not sent again.
+constexpr int SENT_TEXT_SIZE = PV_TEXT_SIZE + 128;
+char last_sent[BEST_LINE_COUNT + 1][SENT_TEXT_SIZE];
 
 void send_best_line(int number, const best_line& line) {
   static const char* const BOUND_WORDS[4] = {"", " upperbound", " lowerbound", ""};
@@ -76,6 +104,14 @@ void send_best_line(int number, const best_line& line) {
   int mate = score_to_mate_moves(value);
   char wdl[48];
   wdl_text(value, wdl, sizeof wdl);
+  char said[SENT_TEXT_SIZE];
+  snprintf(said, sizeof said, "depth %d seldepth %d score %s %d%s%s pv %s", line.depth,
+           search_max_seldepth(), mate != 0 ? "mate" : "cp", mate != 0 ? mate : value, wdl,
+           BOUND_WORDS[line.bound & 3], pv);
+  if (number >= 1 && number <= BEST_LINE_COUNT) {
+    if (strcmp(last_sent[number], said) == 0) return;
+    snprintf(last_sent[number], SENT_TEXT_SIZE, "%s", said);
+  }
   send_line("info multipv %d depth %d seldepth %d score %s %d%s%s time %.0f nodes %" PRId64
             " pv %s",
             number, line.depth, search_max_seldepth(), mate != 0 ? "mate" : "cp",
@@ -110,6 +146,7 @@ void search_poll() {
   search_send_periodic();
   if (poll_input && input_reader != nullptr) input_reader();
   apply_limits();
+  if (level_has_budget() && !search_stopped()) keep_level_pace();
 }
 
 void search_send_periodic() {
@@ -140,7 +177,20 @@ void search_report_played_line() {
 }
 
 void search_report_iteration(int depth) {
+  if (depth <= 1) {
+    for (char* said : last_sent) said[0] = '\0';
+  }
   if (show_depth) send_line("info depth %d", depth);
+}
+
+void search_report_no_move(bool mated) {
+  if (!show_pv) return;
+  const bool wdl = option_is_on("UCI_ShowWDL");
+  if (mated) {
+    send_line("info depth 0 score mate 0%s", wdl ? " wdl 0 0 1000" : "");
+  } else {
+    send_line("info depth 0 score cp 0%s", wdl ? " wdl 0 1000 0" : "");
+  }
 }
 
 void search_report_depth(int depth) {

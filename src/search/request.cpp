@@ -23,6 +23,7 @@ void limits_of(const search_request& request) {
   search_limits_record& limits = search_limits;
   limits.infinite = request.infinite;
   limits.book_off = !request.book;
+  limits.clock = request.time_rule == SEARCH_TIME_CLOCK;
   limits.multi_pv = request.multi_pv;
   limits.search_moves.count = 0;
   for (int move : request.search_moves) {

@@ -16,6 +16,31 @@ class BoardFenTest : public ::testing::Test {
   board b;
 };
 
+TEST_F(BoardFenTest, MateIsImpossibleOnlyWithoutMatingMaterial) {
+  const struct {
+    const char* fen;
+    bool impossible;
+  } cases[] = {
+      {"8/8/4k3/8/8/3K4/8/8 w - - 0 1", true},
+      {"8/8/4k3/8/8/3K4/8/5B2 b - - 0 1", true},
+      {"8/8/4k3/8/8/3K4/8/5N2 b - - 0 1", true},
+      {"7k/8/4b3/8/8/3K4/8/5B2 w - - 0 1", true},        // bishops on light squares only
+      {"7k/8/4b3/8/2B5/3K4/8/5B2 w - - 0 1", true},      // three, all on light squares
+      {"7k/8/5b2/8/8/3K4/8/5B2 w - - 0 1", false},       // opposite colours: a helpmate exists
+      {"7k/8/4n3/8/8/3K4/8/5N2 w - - 0 1", false},       // knight against knight
+      {"7k/8/8/8/8/3K4/8/4NN2 w - - 0 1", false},        // two knights can be helped to mate
+      {"7k/8/4n3/8/8/3K4/8/5B2 w - - 0 1", false},
+      {"8/8/4k3/8/8/3K4/7P/8 w - - 0 1", false},
+      {"8/8/4k3/8/8/3K4/8/7R w - - 0 1", false},
+      {"8/8/4k3/8/8/3K4/8/7q w - - 0 1", false},
+      {START_FEN, false},
+  };
+  for (const auto& c : cases) {
+    board_from_fen(b, c.fen);
+    EXPECT_EQ(board_mate_impossible(b), c.impossible) << c.fen;
+  }
+}
+
 TEST_F(BoardFenTest, StartPositionLists) {
   board_from_fen(b, START_FEN);
   const int white_pieces[] = {E1, D1, A1, H1, C1, F1, B1, G1, 0};

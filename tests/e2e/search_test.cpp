@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -820,6 +821,115 @@ TEST_F(search_e2e, LevelsAndWinDrawLossOddsThroughUci) {
   for (const std::string& line : lines) EXPECT_FALSE(starts_with(line, "info string level")) << line;
   EXPECT_EQ(wdl_of(last_pv_line(lines)), (std::vector<int>{1000, 0, 0}));
   EXPECT_TRUE(starts_with(lines.back(), "bestmove a1a8")) << lines.back();
+}
+
+// The engine's own time for the search, from the line before "bestmove".
+double reported_seconds(const std::vector<std::string>& lines) {
+  for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+    if (starts_with(*line, "info time ")) return std::stod(field(*line, "time")) / 1000.0;
+  }
+  return -1.0;
+}
+
+int64_t reported_nodes(const std::vector<std::string>& lines) {
+  for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+    if (starts_with(*line, "info time ")) return std::stoll(field(*line, "nodes"));
+  }
+  return -1;
+}
+
+// A line of a search that says what the one before it of the same number said, its
+// time and nodes aside.
+std::string repeated_line(const std::vector<std::string>& lines) {
+  std::map<std::string, std::string> said;
+  for (const std::string& line : lines) {
+    if (!starts_with(line, "info multipv ")) continue;
+    std::vector<std::string> words = words_of(line);
+    std::string content;
+    for (size_t i = 3; i < words.size(); i++) {
+      if ((words[i] == "time" || words[i] == "nodes") && i + 1 < words.size()) {
+        i++;
+        continue;
+      }
+      content += words[i] + " ";
+    }
+    if (said[words[2]] == content) return line;
+    said[words[2]] = content;
+  }
+  return "";
+}
+
+// The lowest level finds the mate its first look sees; with a clock a level takes its
+// time, without one it answers as soon as its budget is spent; a ponder search keeps to
+// the budget and answers at once on "ponderhit"; no line is said twice.
+TEST_F(search_e2e, LevelsLookFirstKeepAHumanPaceAndPonderWithinTheirBudget) {
+  start(engine);
+  send(engine, "setoption name UCI_LimitStrength value true");
+  send(engine, "setoption name UCI_ShowWDL value true");
+  const std::string busy = "position fen r1b3k1/ppq2ppp/1bn5/3p2N1/3n4/2P5/PPB2PPP/R2QR1K1 w - - 0 1";
+  send(engine, "setoption name UCI_Elo value 1000");
+  for (int game = 0; game < 3; game++) {
+    send(engine, "ucinewgame");
+    std::vector<std::string> lines =
+        search(engine, busy, "go wtime 10000 btime 10000 winc 100 binc 100");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "bestmove e1e8");
+    EXPECT_EQ(repeated_line(lines), "");
+  }
+
+  // 60 s on the clock: full strength would give the move about two seconds, level 1300
+  // about 0.6 of that; the budget alone takes milliseconds.
+  send(engine, "setoption name UCI_Elo value 1300");
+  const std::string opening =
+      "position fen r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
+  std::vector<std::string> paced = search(engine, opening, "go wtime 60000 btime 60000");
+  std::vector<std::string> unpaced = search(engine, opening, "go depth 40");
+  EXPECT_GE(reported_seconds(paced), 0.4);
+  EXPECT_LT(reported_seconds(unpaced) * 3.0, reported_seconds(paced));
+  EXPECT_EQ(repeated_line(paced), "");
+  EXPECT_EQ(repeated_line(unpaced), "");
+
+  // The same search held for "ponderhit": its budget spent, it waits, then answers at
+  // once with what it searched.
+  send(engine, "ucinewgame");
+  send(engine, "isready");
+  ASSERT_TRUE(engine_wait_for(engine, "readyok"));
+  send(engine, opening);
+  send(engine, "go ponder wtime 60000 btime 60000");
+  expect_no_bestmove_for(engine, 1.5);
+  send(engine, "ponderhit");
+  std::vector<std::string> pondered;
+  const double answer = wait_bestmove(engine, &pondered);
+  EXPECT_GE(answer, 0.0);
+  EXPECT_LT(answer, CLOCK_SLACK);
+  send(engine, "ucinewgame");
+  std::vector<std::string> plain = search(engine, opening, "go depth 40");
+  EXPECT_EQ(reported_nodes(pondered), reported_nodes(plain));
+}
+
+// Odds of positions neither side can win, and of a root without moves.
+TEST_F(search_e2e, DeadDrawsAndRootsWithoutMovesCarryTheirOdds) {
+  start(engine);
+  send(engine, "setoption name UCI_ShowWDL value true");
+  struct odds_case {
+    const char* fen;
+    const char* line;  // in the last scored line
+  };
+  const odds_case cases[] = {
+      {"8/8/4k3/8/8/3K4/8/8 w - - 0 1", " wdl 0 1000 0"},
+      {"8/8/4k3/8/8/3K4/8/5B2 b - - 0 1", " wdl 0 1000 0"},
+      {"7k/8/4b3/8/8/3K4/8/5B2 w - - 0 1", " wdl 0 1000 0"},  // both bishops on light squares
+      {"rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3", "score mate 0 wdl 0 0 1000"},
+      {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "score cp 0 wdl 0 1000 0"},
+  };
+  for (const odds_case& c : cases) {
+    std::vector<std::string> lines = search(engine, std::string("position fen ") + c.fen, "go depth 6");
+    std::string scored;
+    for (const std::string& line : lines) {
+      if (line.find(" score ") != std::string::npos) scored = line;
+    }
+    EXPECT_NE(scored.find(c.line), std::string::npos) << c.fen << " / " << scored;
+  }
 }
 
 }  // namespace

@@ -98,6 +98,9 @@ TEST_F(levels, EveryLevelPlaysTheMateAndKeepsTheQueen) {
       {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "a1a8", 1800},
       {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "a1a8", 1000},
       {"r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4", "h5f7", 1800},
+      // A busy position, whose first look costs more than the lowest level's budget.
+      {"r1b3k1/ppq2ppp/1bn5/3p2N1/3n4/2P5/PPB2PPP/R2QR1K1 w - - 0 1", "e1e8", 1000},
+      {"r1b3k1/ppq2ppp/1bn5/3p2N1/3n4/2P5/PPB2PPP/R2QR1K1 w - - 0 1", "e1e8", 1300},
       // The black queen is attacked by the knight; every move but the queen's own loses it.
       {"3k4/8/8/3q4/8/4N3/8/6K1 b - - 0 1", "", 1500},
   };
@@ -138,6 +141,60 @@ TEST_F(levels, ALowLevelVariesItsMoveAndAHighOneDoesNot) {
   }
   EXPECT_GE(low.size(), 3u);
   EXPECT_EQ(high.size(), 1u);
+}
+
+// The budget starts when the first look is done, whatever that cost, and ends the search
+// within a tenth of itself; a ponder search, held for "ponderhit", keeps to it as well.
+TEST_F(levels, TheBudgetCountsFromTheFirstLookAndHoldsInPonderSearches) {
+  const char* fens[] = {
+      "r1b3k1/ppq2ppp/1bn5/3p2N1/3n4/2P5/PPB2PPP/R2QR1K1 w - - 0 1",
+      "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3",
+      "2r3k1/pp3ppp/2n1b3/3pP3/3P4/P1NB4/1P3PPP/2R3K1 b - - 0 1",
+  };
+  for (const char* fen : fens) {
+    const board b = board_of(fen);
+    for (int elo : {1000, 1500, 1900}) {
+      const int64_t budget = level_plan_of(elo).nodes;
+      // The first look alone: the same search held to its first iteration.
+      search_option("UCI_LimitStrength", "true");
+      search_option("UCI_Elo", std::to_string(elo).c_str());
+      board_clone(protocol_board, b);
+      trans_wipe();
+      pawn_table_clear();
+      material_table_clear();
+      search_reset();
+      search_limits.has_depth_limit = true;
+      search_limits.depth_limit = 1;
+      search_run();
+      const int64_t first_look = search_total_nodes();
+      EXPECT_GE(best_lines[0].depth, 1) << fen << " at " << elo;
+
+      level_move(b, elo);
+      const int64_t nodes = search_total_nodes();
+      EXPECT_GE(nodes, first_look + budget) << fen << " at " << elo;
+      EXPECT_LE(nodes, first_look + budget + budget / 10) << fen << " at " << elo;
+
+      trans_wipe();
+      pawn_table_clear();
+      material_table_clear();
+      board_clone(protocol_board, b);
+      search_reset();
+      search_limits.infinite = true;  // as "go ponder" asks
+      search_run();
+      EXPECT_EQ(search_total_nodes(), nodes) << fen << " at " << elo;
+    }
+  }
+}
+
+TEST_F(levels, APaceIsAShareOfFullStrengthsTime) {
+  EXPECT_DOUBLE_EQ(level_pace_share(LEVEL_ELO_MIN), 0.5);
+  EXPECT_DOUBLE_EQ(level_pace_share(LEVEL_ELO_MAX), 1.0);
+  double previous = 0.0;
+  for (int elo = LEVEL_ELO_MIN; elo <= LEVEL_ELO_MAX; elo += 50) {
+    EXPECT_GT(level_pace_share(elo), previous) << elo;
+    previous = level_pace_share(elo);
+  }
+  EXPECT_DOUBLE_EQ(level_pace_share(LEVEL_ELO_MIN - 500), 0.5);
 }
 
 // King and rook against a bare king, the lowest level against a full-strength defender:
