@@ -90,6 +90,8 @@ bool iteration_limit_reached(int depth) {
   }
   if (limits.has_node_limit && search_total_nodes() >= limits.node_limit) return true;
   if (level_has_budget() && level_budget_spent(search_total_nodes())) return true;
+  // A paced level searches its whole budget over its time, within the clock's hard limit.
+  if (level_paced()) return false;
   if (limits.has_time_limit && elapsed >= 0.2 * limits.time_target && control.easy_move) {
     return true;
   }

@@ -52,8 +52,10 @@ constexpr int64_t BUDGET_END_UNKNOWN = INT64_MAX;
 bool budget_on = false;
 int64_t budget_end = BUDGET_END_UNKNOWN;
 double pace_seconds = 0.0;
-// The lowest level's share of full strength's time.
+// The lowest level's share of full strength's time; from PACE_FULL_ELO up a level takes
+// the whole of it.
 constexpr double PACE_SHARE_MIN = 0.5;
+constexpr int PACE_FULL_ELO = 1800;
 
 // One number of a xorshift generator, uniform in [0, 1).
 double draw_uniform() {
@@ -141,6 +143,8 @@ void level_first_look_done(int64_t nodes) {
 
 bool level_has_budget() { return budget_on; }
 
+bool level_paced() { return pace_seconds > 0.0; }
+
 bool level_budget_spent(int64_t nodes) { return budget_on && nodes >= budget_end; }
 
 double level_pace_due(int64_t nodes) {
@@ -154,8 +158,8 @@ double level_pace_due(int64_t nodes) {
 
 double level_pace_share(int elo) {
   elo = clamp_elo(elo);
-  const double t = static_cast<double>(elo - LEVEL_ELO_MIN) / (LEVEL_ELO_MAX - LEVEL_ELO_MIN);
-  return PACE_SHARE_MIN + (1.0 - PACE_SHARE_MIN) * t;
+  const double t = static_cast<double>(elo - LEVEL_ELO_MIN) / (PACE_FULL_ELO - LEVEL_ELO_MIN);
+  return t >= 1.0 ? 1.0 : PACE_SHARE_MIN + (1.0 - PACE_SHARE_MIN) * t;
 }
 
 void level_note_iteration() {

@@ -40,8 +40,11 @@ bool level_budget_spent(int64_t nodes);
 // When the search, at this many nodes, is due by its pace (seconds from its start); 0
 // when it is not paced.
 double level_pace_due(int64_t nodes);
+// The search under way is paced: its budget, not the clock's soft rules, ends it (the
+// clock's hard limit still holds).
+bool level_paced();
 // The share of full strength's time by the clock that a level takes: a half at the
-// lowest level, rising to the whole at full strength.
+// lowest level, rising evenly to the whole at 1800 and above.
 double level_pace_share(int elo);
 // After each iteration the search completed: keeps the lines to draw from.
 void level_note_iteration();

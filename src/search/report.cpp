@@ -41,6 +41,8 @@ bool time_limit_reached() {
   const search_control_record& control = search_control;
   double elapsed = search_stats.elapsed;
   if (elapsed >= limits.time_max) return true;
+  // A paced level takes the time its pace gives it: its budget ends the search.
+  if (level_paced()) return false;
   if (elapsed >= limits.time_extended && control.root_unstable) return true;
   return elapsed >= limits.time_target && !control.value_dropped &&
          !control.value_dropped_before && !control.root_unstable &&

@@ -188,10 +188,13 @@ TEST_F(levels, TheBudgetCountsFromTheFirstLookAndHoldsInPonderSearches) {
 
 TEST_F(levels, APaceIsAShareOfFullStrengthsTime) {
   EXPECT_DOUBLE_EQ(level_pace_share(LEVEL_ELO_MIN), 0.5);
+  EXPECT_DOUBLE_EQ(level_pace_share(1400), 0.75);
+  EXPECT_DOUBLE_EQ(level_pace_share(1800), 1.0);
   EXPECT_DOUBLE_EQ(level_pace_share(LEVEL_ELO_MAX), 1.0);
   double previous = 0.0;
   for (int elo = LEVEL_ELO_MIN; elo <= LEVEL_ELO_MAX; elo += 50) {
-    EXPECT_GT(level_pace_share(elo), previous) << elo;
+    EXPECT_GE(level_pace_share(elo), previous) << elo;
+    EXPECT_LE(level_pace_share(elo), 1.0) << elo;
     previous = level_pace_share(elo);
   }
   EXPECT_DOUBLE_EQ(level_pace_share(LEVEL_ELO_MIN - 500), 0.5);
