@@ -89,7 +89,7 @@ bool iteration_limit_reached(int depth) {
     return true;
   }
   if (limits.has_node_limit && search_total_nodes() >= limits.node_limit) return true;
-  if (level_has_budget() && level_budget_spent(search_total_nodes())) return true;
+  if (level_budget_spent()) return true;
   // A paced level searches its whole budget over its time, within the clock's hard limit.
   if (level_paced()) return false;
   if (limits.has_time_limit && elapsed >= 0.2 * limits.time_target && control.easy_move) {
@@ -234,7 +234,7 @@ void search_run() {
     }
     control.previous_value = best_lines[0].value;
     if (iteration_limit_reached(depth)) control.limit_reached = true;
-    if (control.stop_requested || (level_has_budget() && level_budget_spent(search_total_nodes())) ||
+    if (control.stop_requested || level_budget_spent() ||
         (control.limit_reached && !search_limits.infinite)) {
       break;
     }

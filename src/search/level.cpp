@@ -141,11 +141,9 @@ void level_first_look_done(int64_t nodes) {
   if (budget_on && budget_end == BUDGET_END_UNKNOWN) budget_end = nodes + level.nodes;
 }
 
-bool level_has_budget() { return budget_on; }
-
 bool level_paced() { return pace_seconds > 0.0; }
 
-bool level_budget_spent(int64_t nodes) { return budget_on && nodes >= budget_end; }
+bool level_budget_spent() { return budget_on && search_total_nodes() >= budget_end; }
 
 double level_pace_due(int64_t nodes) {
   if (pace_seconds <= 0.0) return 0.0;

@@ -33,10 +33,9 @@ void level_prepare(const board& b);
 // the level takes its share of that time over the budget.
 void level_budget_start(double clock_seconds);
 void level_first_look_done(int64_t nodes);
-// The search under way has a level's budget.
-bool level_has_budget();
-// The budget is spent (never before the first look is done).
-bool level_budget_spent(int64_t nodes);
+// The search under way has a level's budget and has spent it (never before the first
+// look is done).
+bool level_budget_spent();
 // When the search, at this many nodes, is due by its pace (seconds from its start); 0
 // when it is not paced.
 double level_pace_due(int64_t nodes);

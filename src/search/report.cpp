@@ -61,9 +61,8 @@ void apply_limits() {
   if (search_limits.has_time_limit && time_limit_reached()) control.limit_reached = true;
   // A level's budget ends even a search held for "stop" or "ponderhit": the answer
   // then waits for it.
-  const bool budget_spent = level_has_budget() && level_budget_spent(search_total_nodes());
   if (control.stop_allowed &&
-      (control.stop_requested || budget_spent ||
+      (control.stop_requested || level_budget_spent() ||
        (control.limit_reached && !search_limits.infinite))) {
     search_stop_now();
   }
@@ -148,7 +147,7 @@ void search_poll() {
   search_send_periodic();
   if (poll_input && input_reader != nullptr) input_reader();
   apply_limits();
-  if (level_has_budget() && !search_stopped()) keep_level_pace();
+  if (level_paced() && !search_stopped()) keep_level_pace();
 }
 
 void search_send_periodic() {

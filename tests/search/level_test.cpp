@@ -29,8 +29,9 @@ class levels : public search_test {
     search_test::TearDown();
   }
   // One search of the position at the level (0: full strength to `depth`), from
-  // cleared caches; the move it would play.
-  int level_move(const board& b, int elo, int depth = 6) {
+  // cleared caches, held for "ponderhit" when asked (as "go ponder" holds it); the
+  // move it would play.
+  int level_move(const board& b, int elo, int depth = 6, bool held = false) {
     search_option("UCI_LimitStrength", elo > 0 ? "true" : "false");
     if (elo > 0) search_option("UCI_Elo", std::to_string(elo).c_str());
     board_clone(protocol_board, b);
@@ -42,6 +43,7 @@ class levels : public search_test {
       search_limits.has_depth_limit = true;
       search_limits.depth_limit = depth;
     }
+    search_limits.infinite = held;
     search_run();
     search_refresh_stats();
     return best_lines[0].move;
@@ -158,14 +160,7 @@ TEST_F(levels, TheBudgetCountsFromTheFirstLookAndHoldsInPonderSearches) {
       // The first look alone: the same search held to its first iteration.
       search_option("UCI_LimitStrength", "true");
       search_option("UCI_Elo", std::to_string(elo).c_str());
-      board_clone(protocol_board, b);
-      trans_wipe();
-      pawn_table_clear();
-      material_table_clear();
-      search_reset();
-      search_limits.has_depth_limit = true;
-      search_limits.depth_limit = 1;
-      search_run();
+      search_to_depth(fen, 1);
       const int64_t first_look = search_total_nodes();
       EXPECT_GE(best_lines[0].depth, 1) << fen << " at " << elo;
 
@@ -174,13 +169,7 @@ TEST_F(levels, TheBudgetCountsFromTheFirstLookAndHoldsInPonderSearches) {
       EXPECT_GE(nodes, first_look + budget) << fen << " at " << elo;
       EXPECT_LE(nodes, first_look + budget + budget / 10) << fen << " at " << elo;
 
-      trans_wipe();
-      pawn_table_clear();
-      material_table_clear();
-      board_clone(protocol_board, b);
-      search_reset();
-      search_limits.infinite = true;  // as "go ponder" asks
-      search_run();
+      level_move(b, elo, 6, true);
       EXPECT_EQ(search_total_nodes(), nodes) << fen << " at " << elo;
     }
   }
