@@ -43,7 +43,7 @@ void search_reset() {
   search_control.poll_interval = POLL_INTERVAL;
   search_stats = search_stats_record{};
   timer_reset(search_stats.search_timer);
-  best_lines_clear(true);
+  best_lines_clear(0);
   poll_input = show_output;
   show_pv = show_output;
   show_depth = show_output;
@@ -78,13 +78,8 @@ int search_max_seldepth() {
   return deepest;
 }
 
-void best_lines_clear(bool all) {
-  int first = 0;
-  if (!all) {
-    first = option_int("MultiPV");
-    if (first < 1) first = 1;
-    if (first > BEST_LINE_COUNT) first = BEST_LINE_COUNT;
-  }
+void best_lines_clear(int first) {
+  if (first < 0) first = 0;
   for (int i = first; i < BEST_LINE_COUNT; i++) best_line_clear(best_lines[i]);
 }
 

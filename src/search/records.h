@@ -130,7 +130,8 @@ void search_refresh_stats();
 void search_refresh_load();
 int64_t search_total_nodes();
 int search_max_seldepth();
-void best_lines_clear(bool all);
+// Empties the best lines from index `first` on (0: all of them).
+void best_lines_clear(int first);
 void best_lines_sort();
 void pv_prepend(uint16_t* pv, int move, const uint16_t* child);
 bool pv_text(const uint16_t* pv, char* buffer, int size);

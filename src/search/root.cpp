@@ -115,9 +115,11 @@ int search_root(move_list& list, board& b, int alpha, int beta, int depth, int h
   search_stats.counters[0].nodes++;
   control.poll_countdown--;
   for (int i = 0; i < list.count; i++) list.scores[i] = SCORE_NONE;
-  best_lines_clear(false);
-  const int alpha0 = alpha;
   const int multi_pv = search_params.multi_pv;
+  // The lines beyond those searched for go; the searched ones keep the last iteration's
+  // until this one replaces them, so that a search stopped inside it still has them.
+  best_lines_clear(multi_pv);
+  const int alpha0 = alpha;
   // With fewer root moves than lines asked for, the last move completes the set.
   const int lines_wanted = multi_pv < list.count ? multi_pv : list.count;
   int best = SCORE_NONE;

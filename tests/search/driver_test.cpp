@@ -8,6 +8,7 @@
 #include "board/values.h"
 #include "search/interior.h"
 #include "search/records.h"
+#include "search/request.h"
 #include "search/root.h"
 #include "search/trans.h"
 #include "search_fixture.h"
@@ -186,6 +187,28 @@ TEST_F(driver, FixedDepthSearchIsRepeatable) {
   EXPECT_EQ(best_lines[0].move, move);
   EXPECT_EQ(best_lines[0].value, value);
   EXPECT_EQ(search_total_nodes(), nodes);
+}
+
+// A request for more lines than the MultiPV option still has them all when its limit
+// stops the search inside an iteration (the analysis asks for its lines this way).
+TEST_F(driver, RequestedLinesSurviveAStopInsideAnIteration) {
+  search_option("MultiPV", "1");
+  board b;
+  board_from_fen(b, "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3", false);
+  for (int64_t nodes : {1500, 4000, 9000, 25000, 60000}) {
+    search_request request;
+    request.position = &b;
+    request.book = false;
+    request.multi_pv = 3;
+    request.nodes = nodes;
+    search_result result;
+    search_go(request, result);
+    ASSERT_EQ(result.lines.size(), 3u) << nodes;
+    for (size_t i = 0; i < 3; i++) {
+      EXPECT_TRUE(move_valid(result.lines[i].move)) << nodes;
+      for (size_t j = 0; j < i; j++) EXPECT_NE(result.lines[i].move, result.lines[j].move) << nodes;
+    }
+  }
 }
 
 TEST_F(driver, MultiPvGivesTheBestLinesExactValuesInOrder) {

@@ -81,10 +81,9 @@ TEST_F(ReportTest, TotalsSumAllThreads) {
   EXPECT_EQ(search_max_seldepth(), 9);
 }
 
-TEST_F(ReportTest, ClearingFromMultiPvKeepsLowerLines) {
-  option_assign("MultiPV", "2");
+TEST_F(ReportTest, ClearingFromALineKeepsTheLinesBeforeIt) {
   for (int i = 0; i < 4; i++) set_line(i, E2E4, 10, 3, 3);
-  best_lines_clear(false);
+  best_lines_clear(2);
   EXPECT_EQ(best_lines[1].bound, 3);
   EXPECT_EQ(best_lines[2].bound, 0);
   EXPECT_EQ(best_lines[3].move, NO_MOVE);
