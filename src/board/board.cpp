@@ -311,6 +311,7 @@ void board_empty(board& b) {
   b.pawn_map[WHITE] = b.pawn_map[BLACK] = 0;
   b.occupied = 0;
   b.colour_map[WHITE] = b.colour_map[BLACK] = 0;
+  for (uint64_t& men : b.kind_map) men = 0;
   b.side_to_move = -1;
   b.castle_rights = 0;
   b.ep_target = 0;
@@ -384,11 +385,13 @@ const char* board_list_men(board& b) {
   }
   b.occupied = 0;
   b.colour_map[WHITE] = b.colour_map[BLACK] = 0;
+  for (uint64_t& men : b.kind_map) men = 0;
   for (int q = 0; q < 64; q++) {
     const int code = b.piece_at[sq64_to_square[q]];
     if (code == EMPTY) continue;
     b.occupied |= uint64_t{1} << q;
     b.colour_map[(code & 3) - 1] |= uint64_t{1} << q;
+    b.kind_map[piece_to_kind[code]] |= uint64_t{1} << q;
   }
   b.capture_square = 0;
   b.last_move = NO_MOVE;

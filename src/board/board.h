@@ -27,6 +27,8 @@ struct board {
   uint64_t occupied;
   // The men of each colour, pawns and king included, as sq64 bits.
   uint64_t colour_map[2];
+  // The men of each kind (indexed as kind_count: piece_to_kind of the code), as sq64 bits.
+  uint64_t kind_map[12];
   int side_to_move;
   int castle_rights;
   int ep_target;

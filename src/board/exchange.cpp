@@ -42,14 +42,28 @@ void attackers_erase(attacker_list& list, int position) {
   list.count--;
 }
 
-// `sources`: attack_sources of the target. The attackers join in the order of the
-// piece list (found through the list positions of those that attack), then the pawns.
-void attackers_collect(attacker_list& list, const board& b, int target, int colour,
-                       uint64_t sources) {
+// The men of the colour other than pawns that attack sq64 square q, from the squares its
+// diagonal and straight lines reach over the occupancy (each line's first man included).
+inline uint64_t piece_attackers(const board& b, int colour, int q, uint64_t diagonal, uint64_t straight) {
+  const uint64_t* men = b.kind_map;
+  const uint64_t queens = men[QUEEN_KIND + colour];
+  return (diagonal & (men[BISHOP_KIND + colour] | queens)) | (straight & (men[ROOK_KIND + colour] | queens)) |
+         (knight_reach_bits[q] & men[KNIGHT_KIND + colour]) | (king_reach_bits[q] & men[KING_KIND + colour]);
+}
+
+// Whether a pawn of the colour attacks the target.
+inline bool pawn_attacks(const board& b, int target, int colour) {
+  const int pawn = pawn_of_colour[colour];
+  const int f = pawn_push[colour];
+  return b.piece_at[target - f + 1] == pawn || b.piece_at[target - f - 1] == pawn;
+}
+
+// `attackers`: piece_attackers of the colour. They join in the order of the piece list
+// (found through their list positions), then the pawns.
+void attackers_collect(attacker_list& list, const board& b, int target, int colour, uint64_t attackers) {
   uint32_t positions = 0;
-  for (sources &= piece_men(b, colour); sources != 0; sources &= sources - 1) {
-    const int s = sq64_to_square[__builtin_ctzll(sources)];
-    if ((b.piece_at[s] & delta_attack_mask(target - s)) != 0) positions |= 1u << b.list_index[s];
+  for (; attackers != 0; attackers &= attackers - 1) {
+    positions |= 1u << b.list_index[sq64_to_square[__builtin_ctzll(attackers)]];
   }
   for (; positions != 0; positions &= positions - 1) {
     attackers_insert(list, b.piece_squares[colour][__builtin_ctz(positions)], b);
@@ -105,16 +119,20 @@ int exchange_value(int move, const board& b, int margin) {
     gain += PAWN_VALUE;
     attackers_add_xray(lists, b, to ^ 16, to);
   }
-  const uint64_t sources = attack_sources(b.occupied, square_to_sq64[to]);
-  attackers_collect(lists.side[opp], b, to, opp, sources);
-  if (lists.side[opp].count == 0) return gain;
+  const int q = square_to_sq64[to];
+  const uint64_t diagonal = diagonal_reach(b.occupied, q);
+  const uint64_t straight = straight_reach(b.occupied, q);
+  const uint64_t defenders = piece_attackers(b, opp, q, diagonal, straight);
+  // No defender: the gain stands, without building the lists.
+  if (lists.side[opp].count == 0 && defenders == 0 && !pawn_attacks(b, to, opp)) return gain;
+  attackers_collect(lists.side[opp], b, to, opp, defenders);
   if (gain > value + margin) return gain - value - margin;
   if (gain <= margin) return 0;
   lists.mover = me;
   lists.margin = margin;
   gain -= margin;
   attacker_list& own = lists.side[me];
-  attackers_collect(own, b, to, me, sources);
+  attackers_collect(own, b, to, me, piece_attackers(b, me, q, diagonal, straight));
   for (int i = 0; i < own.count; i++) {
     if (own.squares[i] == from) {
       attackers_erase(own, i);

@@ -71,6 +71,7 @@ inline void remove_piece(board& b, int s, int code, bool update) {
   b.colour_map[c] ^= 1ULL << q;
   if (pawn) pawn_toggle(b, c, s, q);
   int k = piece_to_kind[code];
+  b.kind_map[k] ^= 1ULL << q;
   b.total_men--;
   int left = --b.kind_count[k];
   if (update) {
@@ -102,6 +103,7 @@ inline void put_piece(board& b, int s, int code, int i, bool update) {
   b.colour_map[c] ^= 1ULL << q;
   if (pawn) pawn_toggle(b, c, s, q);
   int k = piece_to_kind[code];
+  b.kind_map[k] ^= 1ULL << q;
   b.total_men++;
   int before = b.kind_count[k]++;
   if (update) {
@@ -126,6 +128,8 @@ inline void shift_piece(board& b, int from, int to, int code, bool update) {
   int qt = square_to_sq64[to];
   b.occupied ^= (1ULL << qf) | (1ULL << qt);
   b.colour_map[c] ^= (1ULL << qf) | (1ULL << qt);
+  int k = piece_to_kind[code];
+  b.kind_map[k] ^= (1ULL << qf) | (1ULL << qt);
   if (pawn) {
     b.pawn_squares[c][i] = to;
     b.pawn_rank_bits[c][square_file(from)] ^= pawn_rank_bit(c, from);
@@ -135,7 +139,6 @@ inline void shift_piece(board& b, int from, int to, int code, bool update) {
     b.piece_squares[c][i] = to;
   }
   if (update) {
-    int k = piece_to_kind[code];
     b.pst_opening += piece_square[k][qt][0] - piece_square[k][qf][0];
     b.pst_endgame += piece_square[k][qt][1] - piece_square[k][qf][1];
     uint64_t key = piece_key(code, from) ^ piece_key(code, to);
@@ -199,11 +202,13 @@ inline void castle_shift(board& b, int colour, int king_from, int king_to, int r
   const uint64_t taken = (1ULL << square_to_sq64[king_to]) | (1ULL << square_to_sq64[rook_to]);
   b.occupied = (b.occupied & ~left) | taken;
   b.colour_map[colour] = (b.colour_map[colour] & ~left) | taken;
+  const int kk = piece_to_kind[king];
+  const int rk = piece_to_kind[rook];
+  const int kf = square_to_sq64[king_from], kt = square_to_sq64[king_to];
+  const int rf = square_to_sq64[rook_from], rt = square_to_sq64[rook_to];
+  b.kind_map[kk] = (b.kind_map[kk] & ~(1ULL << kf)) | (1ULL << kt);
+  b.kind_map[rk] = (b.kind_map[rk] & ~(1ULL << rf)) | (1ULL << rt);
   if (update) {
-    const int kk = piece_to_kind[king];
-    const int rk = piece_to_kind[rook];
-    const int kf = square_to_sq64[king_from], kt = square_to_sq64[king_to];
-    const int rf = square_to_sq64[rook_from], rt = square_to_sq64[rook_to];
     b.pst_opening += piece_square[kk][kt][0] - piece_square[kk][kf][0] + piece_square[rk][rt][0] -
                      piece_square[rk][rf][0];
     b.pst_endgame += piece_square[kk][kt][1] - piece_square[kk][kf][1] + piece_square[rk][rt][1] -

@@ -49,6 +49,14 @@ constexpr int A6 = 148, B6 = 149, C6 = 150, D6 = 151, E6 = 152, F6 = 153, G6 = 1
 constexpr int A7 = 164, B7 = 165, C7 = 166, D7 = 167, E7 = 168, F7 = 169, G7 = 170, H7 = 171;
 constexpr int A8 = 180, B8 = 181, C8 = 182, D8 = 183, E8 = 184, F8 = 185, G8 = 186, H8 = 187;
 
+// Kind numbers (piece_to_kind): the white kind of each piece; its black kind is one more.
+constexpr int PAWN_KIND = 0;
+constexpr int KNIGHT_KIND = 2;
+constexpr int BISHOP_KIND = 4;
+constexpr int ROOK_KIND = 6;
+constexpr int QUEEN_KIND = 8;
+constexpr int KING_KIND = 10;
+
 extern const int sq64_to_square[64];
 extern int square_to_sq64[256];
 extern int promotion_rank[256];

@@ -55,8 +55,7 @@ inline void knight_reach(const board& b, const side_view& v, int q, reach& r) {
 // set are looked through, and the empty squares beyond them count as well (an enemy
 // man behind them does not).
 template <uint64_t (*REACH)(uint64_t, int)>
-inline void slider_reach(const board& b, const side_view& v, int q, uint64_t through,
-                         reach& r) {
+inline void slider_reach(const board& b, const side_view& v, int q, uint64_t through, reach& r) {
   const uint64_t direct = REACH(~v.empty, q);
   uint64_t seen = direct;
   if ((direct & through) != 0) seen = REACH(~v.empty & ~through, q);
@@ -95,57 +94,49 @@ bool on_seventh(const board& b, const pawn_entry& pawn_info, int me, int square)
 side_sums side_activity(const board& b, const material_entry& mat_info,
                         const pawn_entry& pawn_info, int me, uint64_t guarded) {
   side_sums s = {0, 0};
+  const uint64_t* men = b.kind_map;
   side_view v;
-  v.target = mobility_target[me];
   v.own = b.colour_map[me];
   v.enemy = b.colour_map[me ^ 1];
   v.empty = ~b.occupied;
   v.safe = ~guarded;
-  v.diagonal = 0;
-  v.straight = 0;
-  for (const int* p = b.piece_squares[me] + 1; *p != 0; p++) {
-    const int code = b.piece_at[*p];
-    const uint64_t bit = uint64_t{1} << square_to_sq64[*p];
-    if (code & BISHOP_BIT) v.diagonal |= bit;
-    if (code & ROOK_BIT) v.straight |= bit;
-  }
-  for (const int* p = b.piece_squares[me] + 1; *p != 0; p++) {
-    const int square = *p;
-    const int q = square_to_sq64[square];
-    const int kind = b.piece_at[square] & ~3;
+  v.diagonal = men[BISHOP_KIND + me] | men[QUEEN_KIND + me];
+  v.straight = men[ROOK_KIND + me] | men[QUEEN_KIND + me];
+  v.target = mobility_target[me];
+  for (uint64_t bits = men[KNIGHT_KIND + me]; bits != 0; bits &= bits - 1) {
     reach r = {0, 0};
-    switch (kind) {
-      case KNIGHT_BIT:
-        knight_reach(b, v, q, r);
-        s.opening += 4 * r.mob - 12 + r.att - 2;
-        s.endgame += 4 * r.mob - 12 + 2 * r.att - 2;
-        break;
-      case BISHOP_BIT:
-        slider_reach<diagonal_reach>(b, v, q, v.diagonal, r);
-        s.opening += 5 * (r.mob - 4) + r.att - 2;
-        s.endgame += 5 * (r.mob - 4) + 2 * r.att - 2;
-        break;
-      case ROOK_BIT:
-        slider_reach<straight_reach>(b, v, q, v.straight, r);
-        s.opening += 2 * r.mob - 10 + r.att - 2;
-        s.endgame += 4 * r.mob - 20 + 2 * r.att - 2;
-        rook_files(b, mat_info, me, square, s);
-        if (on_seventh(b, pawn_info, me, square)) {
-          s.opening += 20;
-          s.endgame += 40;
-        }
-        break;
-      case QUEEN_BITS:
-        slider_reach<queen_reach>(b, v, q, 0, r);
-        s.opening += r.mob - 9 + r.att / 2 - 2;
-        s.endgame += 2 * r.mob - 18 + r.att - 2;
-        if (on_seventh(b, pawn_info, me, square)) {
-          s.opening += 10;
-          s.endgame += 20;
-        }
-        break;
-      default:
-        break;
+    knight_reach(b, v, __builtin_ctzll(bits), r);
+    s.opening += 4 * r.mob - 12 + r.att - 2;
+    s.endgame += 4 * r.mob - 12 + 2 * r.att - 2;
+  }
+  for (uint64_t bits = men[BISHOP_KIND + me]; bits != 0; bits &= bits - 1) {
+    reach r = {0, 0};
+    slider_reach<diagonal_reach>(b, v, __builtin_ctzll(bits), v.diagonal, r);
+    s.opening += 5 * (r.mob - 4) + r.att - 2;
+    s.endgame += 5 * (r.mob - 4) + 2 * r.att - 2;
+  }
+  for (uint64_t bits = men[ROOK_KIND + me]; bits != 0; bits &= bits - 1) {
+    const int q = __builtin_ctzll(bits);
+    const int square = sq64_to_square[q];
+    reach r = {0, 0};
+    slider_reach<straight_reach>(b, v, q, v.straight, r);
+    s.opening += 2 * r.mob - 10 + r.att - 2;
+    s.endgame += 4 * r.mob - 20 + 2 * r.att - 2;
+    rook_files(b, mat_info, me, square, s);
+    if (on_seventh(b, pawn_info, me, square)) {
+      s.opening += 20;
+      s.endgame += 40;
+    }
+  }
+  for (uint64_t bits = men[QUEEN_KIND + me]; bits != 0; bits &= bits - 1) {
+    const int q = __builtin_ctzll(bits);
+    reach r = {0, 0};
+    slider_reach<queen_reach>(b, v, q, 0, r);
+    s.opening += r.mob - 9 + r.att / 2 - 2;
+    s.endgame += 2 * r.mob - 18 + r.att - 2;
+    if (on_seventh(b, pawn_info, me, sq64_to_square[q])) {
+      s.opening += 10;
+      s.endgame += 20;
     }
   }
   return s;

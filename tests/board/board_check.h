@@ -25,6 +25,7 @@ inline void expect_same_board(const board& a, const board& b) {
   EXPECT_ARRAY_EQ(pawn_map);
   EXPECT_FIELD_EQ(occupied);
   EXPECT_ARRAY_EQ(colour_map);
+  EXPECT_ARRAY_EQ(kind_map);
   EXPECT_FIELD_EQ(side_to_move);
   EXPECT_FIELD_EQ(castle_rights);
   EXPECT_FIELD_EQ(ep_target);
@@ -54,6 +55,7 @@ inline bool board_consistent(const board& b) {
   uint64_t pawn_map[2] = {};
   uint64_t occupied = 0;
   uint64_t colour_map[2] = {};
+  uint64_t kind_map[12] = {};
   int men = 0;
   for (int s = 0; s < 256; s++) {
     int code = b.piece_at[s];
@@ -70,6 +72,7 @@ inline bool board_consistent(const board& b) {
     const int* list = (code & PAWN_BITS) ? b.pawn_squares[colour] : b.piece_squares[colour];
     if (i < 0 || i >= 16 || list[i] != s) return false;
     kinds[piece_to_kind[code]]++;
+    kind_map[piece_to_kind[code]] |= 1ULL << square_to_sq64[s];
     men++;
     occupied |= 1ULL << square_to_sq64[s];
     colour_map[colour] |= 1ULL << square_to_sq64[s];
@@ -88,6 +91,7 @@ inline bool board_consistent(const board& b) {
   if (memcmp(kinds, b.kind_count, sizeof kinds) != 0 || men != b.total_men) return false;
   if (occupied != b.occupied) return false;
   if (colour_map[WHITE] != b.colour_map[WHITE] || colour_map[BLACK] != b.colour_map[BLACK]) return false;
+  if (memcmp(kind_map, b.kind_map, sizeof kind_map) != 0) return false;
   if (b.piece_count[0] + b.piece_count[1] + b.pawn_count[0] + b.pawn_count[1] != men) return false;
   return b.pst_opening == board_opening_sum(b) && b.pst_endgame == board_endgame_sum(b) &&
          b.hash_key == key_position(b) && b.pawn_hash_key == key_pawns(b) &&
