@@ -1,6 +1,7 @@
 // The attack tables and the attack, check and pin tests.
 #include "board/attacks.h"
 
+#include "board/check_info.h"
 #include "board/sliders.h"
 
 int ray_step[239];
@@ -135,6 +136,7 @@ void attack_tables_init() {
     king_reach_bits[q] = bits;
   }
   slider_tables_init();
+  check_tables_init();
 }
 
 int attack_state_fill(attack_state& attack, const board& b) {
@@ -182,26 +184,6 @@ bool square_shields_king(const board& b, int square, int colour) {
   while (b.piece_at[t] == EMPTY) t -= u;
   int code = b.piece_at[t];
   return (code & colour_flag(colour ^ 1)) != 0 && (code & step_sliders[u + 17]) != 0;
-}
-
-uint64_t king_shield_mask(const board& b, int colour) {
-  const int king = b.piece_squares[colour][0];
-  const int own = colour_flag(colour);
-  uint64_t mask = 0;
-  // From each enemy slider on a line with the king: the first man towards the king
-  // shields it when it is ours and nothing else stands between it and the king.
-  for (const int* p = b.piece_squares[colour ^ 1] + 1; *p != 0; p++) {
-    const int s = *p;
-    const int u = delta_ray_step(king - s);
-    if (u == 0 || (b.piece_at[s] & step_sliders[u + 17]) == 0) continue;
-    int t = s + u;
-    while (b.piece_at[t] == EMPTY) t += u;
-    if (t == king || (b.piece_at[t] & own) == 0) continue;
-    int k = t + u;
-    while (b.piece_at[k] == EMPTY) k += u;
-    if (k == king) mask |= uint64_t{1} << square_to_sq64[t];
-  }
-  return mask;
 }
 
 bool ray_is_clear(const board& b, int from, int to) {

@@ -69,8 +69,6 @@ void attack_tables_init();
 int attack_state_fill(attack_state& attack, const board& b);
 bool square_attacked(const board& b, int square, int colour);
 bool square_shields_king(const board& b, int square, int colour);
-// The men of the colour for which square_shields_king holds, as sq64 bits.
-uint64_t king_shield_mask(const board& b, int colour);
 bool ray_is_clear(const board& b, int from, int to);
 bool path_crosses(const board& b, int from, int to, int piece, int square);
 bool attacks_through(const board& b, int from, int vacated, int to, int piece, int colour);

@@ -184,20 +184,41 @@ void push_discovered_checks(move_list& list, const board& b, int enemy_king, int
   }
 }
 
-void push_direct_checks(move_list& list, const board& b, int enemy_king, int from) {
-  int code = b.piece_at[from];
-  const int* steps = piece_steps[code];
-  if (code & QUEEN_BITS) {
-    for (; *steps != 0; steps++) {
-      for (int to = from + *steps; b.piece_at[to] == EMPTY; to += *steps) {
-        if ((code & delta_attack_mask(enemy_king - to)) && ray_is_clear(b, to, enemy_king)) push_quiet(list, from, to);
-      }
+// The squares from which a man reaches the enemy king over today's board, by its lines.
+struct king_lines {
+  uint64_t diagonal;
+  uint64_t straight;
+};
+
+// A piece's quiet moves onto squares from which it attacks the enemy king.
+void push_direct_checks(move_list& list, const board& b, const king_lines& lines, int enemy_king, int from) {
+  const int code = b.piece_at[from];
+  const int q = square_to_sq64[from];
+  const uint64_t empty = ~b.occupied;
+  switch (code & (KNIGHT_BIT | QUEEN_BITS)) {
+    case KNIGHT_BIT: {
+      // The knight's steps reach their squares in rising order.
+      uint64_t targets = knight_reach_bits[q] & empty & knight_reach_bits[square_to_sq64[enemy_king]];
+      for (; targets != 0; targets &= targets - 1) push_quiet(list, from, sq64_to_square[__builtin_ctzll(targets)]);
+      return;
     }
-    return;
-  }
-  for (; *steps != 0; steps++) {
-    int to = from + *steps;
-    if (b.piece_at[to] == EMPTY && (delta_attack_mask(enemy_king - to) & KNIGHT_BIT)) push_quiet(list, from, to);
+    case BISHOP_BIT: {
+      const uint64_t targets = diagonal_reach(b.occupied, q) & empty & lines.diagonal;
+      if (targets != 0) push_line_targets<-17, -15, 15, 17>(list, q, targets);
+      return;
+    }
+    case ROOK_BIT: {
+      const uint64_t targets = straight_reach(b.occupied, q) & empty & lines.straight;
+      if (targets != 0) push_line_targets<-16, -1, 1, 16>(list, q, targets);
+      return;
+    }
+    case QUEEN_BITS: {
+      const uint64_t targets = queen_reach(b.occupied, q) & empty & (lines.diagonal | lines.straight);
+      if (targets != 0) push_line_targets<-17, -16, -15, -1, 1, 15, 16, 17>(list, q, targets);
+      return;
+    }
+    default:
+      return;
   }
 }
 
@@ -240,10 +261,12 @@ void list_quiet_checks(move_list& list, board& b) {
   int discoverers[MAX_DISCOVERERS + 1];
   find_discoverers(b, enemy_king, discoverers);
   for (int* d = discoverers; *d != 0; d++) push_discovered_checks(list, b, enemy_king, *d);
+  const int king = square_to_sq64[enemy_king];
+  const king_lines lines{diagonal_reach(b.occupied, king), straight_reach(b.occupied, king)};
   for (const int* p = b.piece_squares[me] + 1; *p != 0; p++) {
     bool recorded = false;
     for (int* d = discoverers; *d != 0; d++) recorded = recorded || *d == *p;
-    if (!recorded) push_direct_checks(list, b, enemy_king, *p);
+    if (!recorded) push_direct_checks(list, b, lines, enemy_king, *p);
   }
   push_pawn_checks(list, b, enemy_king);
   push_castle_checks(list, b, enemy_king);

@@ -2,6 +2,7 @@
 #include "board/legality.h"
 
 #include "board/attacks.h"
+#include "board/check_info.h"
 #include "board/evasions.h"
 #include "board/make_move.h"
 #include "board/movegen.h"
@@ -101,6 +102,16 @@ inline bool legal_ok(int move, board& b) {
 
 bool move_legal_ok(int move, board& b) { return legal_ok(move, b); }
 
+bool move_legal_pinned(int move, board& b, uint64_t pinned) {
+  const int me = b.side_to_move;
+  const int from = move_from(move);
+  const int king = b.piece_squares[me][0];
+  if (move_is_en_passant(move)) return legal_ok(move, b);
+  if (from == king) return king_move_legal(move, b, me);
+  return ((pinned >> move_from64(move)) & 1) == 0 ||
+         delta_ray_step(king - from) == delta_ray_step(king - move_to(move));
+}
+
 namespace {
 
 // As list_keep_if with move_legal_ok, with the pinned men found once for all moves.
@@ -109,7 +120,7 @@ template <bool CHESS960>
 void keep_legal(move_list& list, board& b) {
   const int me = b.side_to_move;
   const int king = b.piece_squares[me][0];
-  const uint64_t pinned = king_shield_mask(b, me);
+  const uint64_t pinned = pinned_men(b);
   int kept = 0;
   for (int i = 0; i < list.count; i++) {
     const int move = list.moves[i];

@@ -8,6 +8,8 @@ bool move_pseudo_ok(int move, board& b);
 bool quiet_pseudo_ok(int move, board& b);
 bool move_in_pseudo_list(int move, board& b);
 bool move_legal_ok(int move, board& b);
+// As move_legal_ok, with the side to move's pinned men given (pinned_men).
+bool move_legal_pinned(int move, board& b, uint64_t pinned);
 void list_legal(move_list& list, board& b);
 bool board_is_checkmate(board& b);
 bool board_is_stalemated(board& b);

@@ -120,13 +120,21 @@ void push_quiets(move_list& list, const board& b) {
   for (const int* p = b.piece_squares[me]; *p != 0; p++) {
     int from = *p;
     int code = b.piece_at[from];
-    const int* steps = piece_steps[code];
     if (!is_slider(code)) {
       push_leaps(list, from, code, ~b.occupied);
       continue;
     }
-    for (; *steps != 0; steps++) {
-      for (int to = from + *steps; b.piece_at[to] == EMPTY; to += *steps) push_move(list, from, to);
+    const int q = square_to_sq64[from];
+    switch (code & QUEEN_BITS) {
+      case BISHOP_BIT:
+        push_line_targets<-17, -15, 15, 17>(list, q, diagonal_reach(b.occupied, q) & ~b.occupied);
+        break;
+      case ROOK_BIT:
+        push_line_targets<-16, -1, 1, 16>(list, q, straight_reach(b.occupied, q) & ~b.occupied);
+        break;
+      default:
+        push_line_targets<-17, -16, -15, -1, 1, 15, 16, 17>(list, q, queen_reach(b.occupied, q) & ~b.occupied);
+        break;
     }
   }
   int f = pawn_push[me];

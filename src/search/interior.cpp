@@ -106,7 +106,7 @@ int refine_eval(int min_value, int max_value, int alpha, int beta, int height, i
   return eval;
 }
 
-int move_new_depth(int depth, int move, board& b, bool single_reply, bool is_pv) {
+int move_new_depth(int depth, int move, board& b, bool single_reply, bool is_pv, check_cache& checks) {
   if (single_reply) return depth;
   bool captures = move_captures(move, b);
   if (is_pv) {
@@ -121,7 +121,7 @@ int move_new_depth(int depth, int move, board& b, bool single_reply, bool is_pv)
     }
   }
   if (captures && capture_ends_pieces(move, b)) return depth;
-  if (move_gives_check(move, b)) return depth;
+  if (move_gives_check_cached(move, b, checks)) return depth;
   return depth - ONE_PLY;
 }
 
@@ -349,11 +349,12 @@ int search_full(board& b, int alpha, int beta, int depth, int height, uint16_t* 
     sort_state sort;
     picker_init(sort, b, attack, depth, height, trans_move, thread);
     const bool single_reply = in_check && sort.list.count == 1;
+    check_cache checks;
 
     for (int move; (move = picker_next(sort)) != NO_MOVE;) {
       trans_prefetch(key_after_move(b, move));
       int ordering_value = sort.ordering_value;
-      int new_depth = move_new_depth(depth, move, b, single_reply, node_type == NODE_PV);
+      int new_depth = move_new_depth(depth, move, b, single_reply, node_type == NODE_PV, checks);
       bool extended = new_depth >= depth;
       int reduction = 0;
 
@@ -433,6 +434,7 @@ void search_split(board& b, split_point& sp, int thread) {
   const uint8_t* reductions = reduction_row(node_type, depth);
   uint16_t new_pv[PV_SIZE];
   new_pv[0] = NO_MOVE;
+  check_cache checks;
 
   sp.lock.lock();
   int alpha = sp.alpha;
@@ -441,7 +443,7 @@ void search_split(board& b, split_point& sp, int thread) {
     sp.lock.unlock();
     trans_prefetch(key_after_move(b, move));
 
-    int new_depth = move_new_depth(depth, move, b, false, node_type == NODE_PV);
+    int new_depth = move_new_depth(depth, move, b, false, node_type == NODE_PV, checks);
     bool extended = new_depth >= depth;
     int reduction = 0;
     if (node_type != NODE_PV && !sp.in_check && played_nb >= 3 && ordering_value < ORDER_KILLER) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "board/board.h"
+#include "board/check_info.h"
 #include "board/move.h"
 #include "search/driver.h"
 #include "search/records.h"
@@ -59,7 +60,7 @@ void reduction_tables_init();
 int search_full(board& b, int alpha, int beta, int depth, int height, uint16_t* pv,
                 int node_type, int thread, bool allow_null);
 // The child depth of a move: depth - 2, or depth when the move is extended.
-int move_new_depth(int depth, int move, board& b, bool single_reply, bool is_pv);
+int move_new_depth(int depth, int move, board& b, bool single_reply, bool is_pv, check_cache& checks);
 // The value of a bitbase result (1 win, 0 draw, -1 loss for the side to move) at a
 // node: decisive, a nearer win higher, never a mate value (the evaluation is never one).
 int bitbase_value(int result, int height, int static_eval);

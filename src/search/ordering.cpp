@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "board/check_info.h"
 #include "board/evasions.h"
 #include "board/exchange.h"
 #include "board/legality.h"
@@ -157,13 +158,23 @@ bool stage_prepare(sort_state& sort) {
 }
 
 // Whether the interior picker serves `move`, taken from the list of the current stage.
+// Whether a move of the picker's list is legal; the pinned men are found once a node.
+bool picker_legal(sort_state& sort, int move) {
+  board& b = *sort.board;
+  if (!sort.pins_known) {
+    sort.pinned = pinned_men(b);
+    sort.pins_known = true;
+  }
+  return move_legal_pinned(move, b, sort.pinned);
+}
+
 bool interior_accepts(sort_state& sort, int move) {
   board& b = *sort.board;
   switch (sort.stage) {
     case STAGE_LEGAL_EVASIONS:
       return true;
     case STAGE_TRANS:
-      return move_pseudo_ok(move, b) && move_legal_ok(move, b);
+      return move_pseudo_ok(move, b) && picker_legal(sort, move);
     case STAGE_GOOD_CAPTURES:
       if (move == sort.trans_move) return false;
       if (!capture_not_losing(move, b)) {
@@ -173,9 +184,9 @@ bool interior_accepts(sort_state& sort, int move) {
         bad.count++;
         return false;
       }
-      return move_legal_ok(move, b);
+      return picker_legal(sort, move);
     case STAGE_KILLERS:
-      if (move == sort.trans_move || !quiet_pseudo_ok(move, b) || !move_legal_ok(move, b)) {
+      if (move == sort.trans_move || !quiet_pseudo_ok(move, b) || !picker_legal(sort, move)) {
         return false;
       }
       sort.ordering_value = ORDER_KILLER;
@@ -184,11 +195,11 @@ bool interior_accepts(sort_state& sort, int move) {
       if (move == sort.trans_move || move == sort.first_killer || move == sort.second_killer) {
         return false;
       }
-      if (!move_legal_ok(move, b)) return false;
+      if (!picker_legal(sort, move)) return false;
       sort.ordering_value = history_ratio(move, b);
       return true;
     case STAGE_BAD_CAPTURES:
-      return move_legal_ok(move, b);
+      return picker_legal(sort, move);
     default:
       return false;
   }
@@ -198,20 +209,20 @@ bool quiesce_accepts(sort_state& sort, int move) {
   board& b = *sort.board;
   switch (sort.stage) {
     case STAGE_EVASIONS:
-      return move_legal_ok(move, b);
+      return picker_legal(sort, move);
     case STAGE_TRANS:
       if (!move_pseudo_ok(move, b)) return false;
       if (!move_is_tactical(move, b) && !(sort.depth >= 0 && move_gives_check(move, b))) {
         return false;
       }
-      return move_legal_ok(move, b);
+      return picker_legal(sort, move);
     case STAGE_CAPTURES:
       if (move == sort.trans_move) return false;
       if (sort.skip_losing && !capture_not_losing(move, b)) return false;
-      return move_legal_ok(move, b);
+      return picker_legal(sort, move);
     case STAGE_QUIET_CHECKS:
       if (move == sort.trans_move || exchange_value(move, b, 0) < 0) return false;
-      return move_legal_ok(move, b);
+      return picker_legal(sort, move);
     default:
       return false;
   }
@@ -222,6 +233,7 @@ bool quiesce_accepts(sort_state& sort, int move) {
 void picker_init(sort_state& sort, board& b, const attack_state& attack, int depth, int height,
                  int trans_move, int thread) {
   sort.board = &b;
+  sort.pins_known = false;
   sort.attack = &attack;
   sort.depth = depth;
   sort.height = height;
@@ -259,6 +271,7 @@ int picker_next(sort_state& sort) {
 void picker_init_quiesce(sort_state& sort, board& b, const attack_state& attack, int depth,
                          bool skip_losing, int trans_move) {
   sort.board = &b;
+  sort.pins_known = false;
   sort.attack = &attack;
   sort.depth = depth;
   sort.height = 0;

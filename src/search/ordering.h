@@ -57,6 +57,9 @@ struct sort_state {
   };
   ::board* board;
   const attack_state* attack;
+  // The side to move's pinned men, found at the first legality test that needs them.
+  bool pins_known;
+  uint64_t pinned;
   move_list list;
   move_list bad_captures;
 };

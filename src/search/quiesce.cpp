@@ -2,6 +2,7 @@
 #include "search/quiesce.h"
 
 #include "board/attacks.h"
+#include "board/check_info.h"
 #include "board/evasions.h"
 #include "board/legality.h"
 #include "board/make_move.h"
@@ -152,6 +153,7 @@ int search_quiescence(board& b, int alpha, int beta, int depth, int height, uint
   int eval_to_store = SCORE_NONE;
   uint16_t child_pv[PV_SIZE];
   sort_state sort;
+  check_cache checks;
 
   if (!in_check) {
     if (bare_king_stalemate(b)) return search_params.draw_value;
@@ -178,7 +180,7 @@ int search_quiescence(board& b, int alpha, int beta, int depth, int height, uint
       int value = futility_base + (move_is_en_passant(move) ? PAWN_VALUE
                                                              : piece_value[move_target_piece(move, b)]);
       // The cheap value test first: the check test only matters for moves it would prune.
-      if (value <= alpha && !move_is_risky(move, b) && !move_gives_check(move, b)) {
+      if (value <= alpha && !move_is_risky(move, b) && !move_gives_check_cached(move, b, checks)) {
         if (value > best_value) {
           best_value = value;
           pv[0] = NO_MOVE;

@@ -128,6 +128,7 @@ int search_root(move_list& list, board& b, int alpha, int beta, int depth, int h
   b.last_move = NO_MOVE;
   const bool single_reply = board_side_in_check(b) && list.count == 1;
   uint16_t child_pv[PV_SIZE];
+  check_cache checks;
 
   for (int i = 0; i < list.count; i++) {
     const int move = list.moves[i];
@@ -137,7 +138,7 @@ int search_root(move_list& list, board& b, int alpha, int beta, int depth, int h
     control.root_move_count = list.count;
     search_report_current_move();
 
-    int new_depth = move_new_depth(depth, move, b, single_reply, true);
+    int new_depth = move_new_depth(depth, move, b, single_reply, true, checks);
     b.move_reduced = false;
     undo_state undo;
     make_move(b, move, undo);

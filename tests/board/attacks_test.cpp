@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "board/attacks.h"
+#include "board/check_info.h"
 #include "board/test_tables.h"
 #include "board/tree_walk.h"
 
@@ -109,10 +110,11 @@ TEST_F(AttacksTest, ShieldsKing) {
   }
 }
 
-// The mask of all shielding men, found from the enemy sliders, against the test of
-// each man on its own, over the move trees of positions full of pins.
-TEST_F(AttacksTest, ShieldMaskAgreesWithTheSquareTest) {
+// The blockers found from the enemy sliders' lines, against the test of each man on its
+// own (men of both colours), over the move trees of positions full of pins.
+TEST_F(AttacksTest, KingBlockersAgreeWithTheSquareTest) {
   int pinned_nodes = 0;
+  int foreign_blockers = 0;
   for (const std::string& root : tree_roots()) {
     set(root.c_str());
     walk_tree(b, 2, [&](board& node) {
@@ -120,15 +122,17 @@ TEST_F(AttacksTest, ShieldMaskAgreesWithTheSquareTest) {
         uint64_t expected = 0;
         for (int s64 = 0; s64 < 64; s64++) {
           const int square = sq64_to_square[s64];
-          if ((node.piece_at[square] & colour_flag(colour)) == 0) continue;
+          if (node.piece_at[square] == EMPTY) continue;
           if (square_shields_king(node, square, colour)) expected |= uint64_t{1} << s64;
         }
-        ASSERT_EQ(king_shield_mask(node, colour), expected) << root;
-        if (expected != 0) pinned_nodes++;
+        ASSERT_EQ(king_blockers(node, colour), expected) << root;
+        if ((expected & node.colour_map[colour]) != 0) pinned_nodes++;
+        if ((expected & node.colour_map[colour ^ 1]) != 0) foreign_blockers++;
       }
     });
   }
   EXPECT_GT(pinned_nodes, 100);  // the trees do exercise pins
+  EXPECT_GT(foreign_blockers, 10);  // and men of the other side on the lines
 }
 
 TEST_F(AttacksTest, RayPathAndThroughTests) {

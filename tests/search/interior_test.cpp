@@ -90,8 +90,9 @@ TEST_F(interior, ExtensionsOfMoveNewDepth) {
     board b = board_of(c.fen);
     int move = move_parse(c.move, b);
     int expected = c.extended ? 10 : 8;
-    EXPECT_EQ(move_new_depth(10, move, b, false, c.is_pv), expected) << c.fen << " " << c.move;
-    EXPECT_EQ(move_new_depth(10, move, b, true, c.is_pv), 10) << "single reply";
+    check_cache checks;
+    EXPECT_EQ(move_new_depth(10, move, b, false, c.is_pv, checks), expected) << c.fen << " " << c.move;
+    EXPECT_EQ(move_new_depth(10, move, b, true, c.is_pv, checks), 10) << "single reply";
   }
 }
 
