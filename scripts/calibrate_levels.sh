@@ -2,7 +2,8 @@
 # Measures one playing level against a referee level: Quorvel with UCI_LimitStrength at
 # ELO against Debian's stockfish (apt-get install stockfish) at REFEREE_ELO, GAMES games
 # in pairs from OPENINGS (an EPD file, for example the output of
-# scripts/openings_from_games.py), at the clock TC. Prints the match runner's result.
+# scripts/openings_from_games.py, or a PGN file of opening lines such as
+# scripts/marks_openings.pgn), at the clock TC. Prints the match runner's result.
 #
 #   scripts/calibrate_levels.sh ENGINE ELO REFEREE_ELO [GAMES] [TC] [OPENINGS] [PGN]
 #
@@ -28,6 +29,10 @@ set -- -engine "cmd=$engine" "name=Quorvel-$elo" option.UCI_LimitStrength=true \
   -each "tc=$tc" -rounds $((games / 2)) -repeat -concurrency "${CONCURRENCY:-1}" \
   -pgnout "file=$pgn"
 if [ -n "$openings" ]; then
-  set -- "$@" -openings "file=$openings" format=epd order=random
+  case $openings in
+    *.pgn) format=pgn ;;
+    *) format=epd ;;
+  esac
+  set -- "$@" -openings "file=$openings" "format=$format" order=random
 fi
 "$fastchess" "$@"
