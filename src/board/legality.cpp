@@ -115,30 +115,11 @@ bool move_legal_pinned(int move, board& b, uint64_t pinned) {
 namespace {
 
 // As list_keep_if with move_legal_ok, with the pinned men found once for all moves.
-// Chess960 boards have a loop of their own, so that the standard one stays as it was.
-template <bool CHESS960>
 void keep_legal(move_list& list, board& b) {
-  const int me = b.side_to_move;
-  const int king = b.piece_squares[me][0];
   const uint64_t pinned = pinned_men(b);
   int kept = 0;
   for (int i = 0; i < list.count; i++) {
-    const int move = list.moves[i];
-    const int from = move_from(move);
-    bool legal;
-    if (move_is_en_passant(move)) {
-      legal = legal_ok(move, b);
-    } else if (from == king) {
-      if constexpr (CHESS960) {
-        legal = king_move_legal(move, b, me);
-      } else {
-        legal = !square_attacked(b, move_to(move), me ^ 1);
-      }
-    } else {
-      legal = ((pinned >> move_from64(move)) & 1) == 0 ||
-              delta_ray_step(king - from) == delta_ray_step(king - move_to(move));
-    }
-    if (!legal) continue;
+    if (!move_legal_pinned(list.moves[i], b, pinned)) continue;
     list.moves[kept] = list.moves[i];
     list.scores[kept] = list.scores[i];
     kept++;
@@ -155,11 +136,7 @@ void list_legal(move_list& list, board& b) {
     return;
   }
   list_pseudo(list, b);
-  if (b.chess960) {
-    keep_legal<true>(list, b);
-  } else {
-    keep_legal<false>(list, b);
-  }
+  keep_legal(list, b);
 }
 
 bool board_is_checkmate(board& b) {

@@ -157,7 +157,6 @@ bool stage_prepare(sort_state& sort) {
   }
 }
 
-// Whether the interior picker serves `move`, taken from the list of the current stage.
 // Whether a move of the picker's list is legal; the pinned men are found once a node.
 bool picker_legal(sort_state& sort, int move) {
   board& b = *sort.board;
@@ -168,6 +167,7 @@ bool picker_legal(sort_state& sort, int move) {
   return move_legal_pinned(move, b, sort.pinned);
 }
 
+// Whether the interior picker serves `move`, taken from the list of the current stage.
 bool interior_accepts(sort_state& sort, int move) {
   board& b = *sort.board;
   switch (sort.stage) {

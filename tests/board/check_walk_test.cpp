@@ -182,7 +182,7 @@ void walk_all(Visit&& visit) {
 
 TEST(CheckWalk, PinnedLegalityAndKnownChecksAgreeWithTheSingleMoveTests) {
   test_tables_init();
-  int pinned_moves = 0, discovered = 0, direct = 0;
+  int pinned_moves = 0, discovered = 0, checks = 0;
   walk_all([&](board& b) {
     const uint64_t pinned = pinned_men(b);
     check_info info;
@@ -196,13 +196,13 @@ TEST(CheckWalk, PinnedLegalityAndKnownChecksAgreeWithTheSingleMoveTests) {
       ASSERT_EQ(move_gives_check_known(move, b, info), check) << text_of(move);
       if ((pinned >> move_from64(move)) & 1) pinned_moves++;
       if (check && ((info.discoverers >> move_from64(move)) & 1)) discovered++;
-      if (check) direct++;
+      if (check) checks++;
     }
   });
   // The walk does reach the cases that matter.
   EXPECT_GT(pinned_moves, 1000);
   EXPECT_GT(discovered, 100);
-  EXPECT_GT(direct, 10000);
+  EXPECT_GT(checks, 10000);
 }
 
 TEST(CheckWalk, QuietAndQuietCheckListsKeepTheirOrder) {
