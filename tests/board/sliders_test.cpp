@@ -53,4 +53,38 @@ TEST(SliderReach, AgreesWithTheWalkOnEveryBoard) {
   }
 }
 
+// The squares whose occupancy can change a slider's reach from q: each line without
+// its last square.
+uint64_t inner_lines(int q, const int* steps) {
+  uint64_t inner = 0;
+  for (int i = 0; steps[i] != 0; i++) {
+    for (int t = sq64_to_square[q] + steps[i]; square_on_board(t + steps[i]); t += steps[i]) inner |= bit(t);
+  }
+  return inner;
+}
+
+// Every square and every occupancy of its inner line squares (up to 4,096 a square),
+// each with the outer squares empty, full and random, against the walk.
+TEST(SliderReach, AgreesWithTheWalkOnEveryOccupancyOfItsLines) {
+  test_tables_init();
+  uint64_t state = 0x9E3779B97F4A7C15ULL;
+  for (int q = 0; q < 64; q++) {
+    for (const int* steps : {bishop_steps, rook_steps}) {
+      const uint64_t inner = inner_lines(q, steps);
+      uint64_t subset = 0;
+      do {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        for (const uint64_t outer : {uint64_t{0}, ~inner, state & ~inner}) {
+          const uint64_t occupied = subset | outer;
+          const uint64_t reach = steps == rook_steps ? straight_reach(occupied, q) : diagonal_reach(occupied, q);
+          ASSERT_EQ(reach, walked_reach(occupied, q, steps)) << q << " " << occupied;
+        }
+        subset = (subset - inner) & inner;
+      } while (subset != 0);
+    }
+  }
+}
+
 }  // namespace
