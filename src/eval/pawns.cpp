@@ -1,6 +1,7 @@
 // Pawn structure: the rank mask tables and the per-thread pawn table.
 #include "eval/pawns.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "board/squares.h"
@@ -29,6 +30,10 @@ constexpr int PAWN_TABLE_SLOTS = 16384;
 
 pawn_entry pawn_table[MAX_THREADS][PAWN_TABLE_SLOTS];
 uint32_t pawn_index_mask = PAWN_TABLE_SLOTS - 1;
+// Whether a thread's table may hold an entry: only those are emptied, so that a new
+// game with one thread clears one table, not all of them. Set by the thread on a miss,
+// read when no search runs.
+std::atomic<bool> pawn_table_used[MAX_THREADS];
 int pawn_weight = 256;
 
 // Scores of one side's pawns, before the weight.
@@ -196,7 +201,13 @@ void pawn_table_init() {
   pawn_table_clear();
 }
 
-void pawn_table_clear() { std::memset(pawn_table, 0, sizeof pawn_table); }
+void pawn_table_clear() {
+  for (int thread = 0; thread < MAX_THREADS; thread++) {
+    if (!pawn_table_used[thread].load(std::memory_order_relaxed)) continue;
+    std::memset(pawn_table[thread], 0, sizeof pawn_table[thread]);
+    pawn_table_used[thread].store(false, std::memory_order_relaxed);
+  }
+}
 
 void pawn_set_weight(int value) {
   pawn_weight = eval_weight_of(value);
@@ -214,6 +225,9 @@ void pawn_lookup(pawn_entry& entry, const board& b, int thread) {
   pawn_compute(entry, b);
   entry.key_check = check;
   slot = entry;
+  if (!pawn_table_used[thread].load(std::memory_order_relaxed)) {
+    pawn_table_used[thread].store(true, std::memory_order_relaxed);
+  }
 }
 
 void pawn_compute(pawn_entry& entry, const board& b) {

@@ -352,7 +352,6 @@ int search_full(board& b, int alpha, int beta, int depth, int height, uint16_t* 
     check_cache checks;
 
     for (int move; (move = picker_next(sort)) != NO_MOVE;) {
-      trans_prefetch(key_after_move(b, move));
       int ordering_value = sort.ordering_value;
       int new_depth = move_new_depth(depth, move, b, single_reply, node_type == NODE_PV, checks);
       bool extended = new_depth >= depth;
@@ -378,6 +377,8 @@ int search_full(board& b, int alpha, int beta, int depth, int height, uint16_t* 
         }
       }
 
+      // The child's table cluster starts loading now, for the moves that are made only.
+      trans_prefetch(key_after_move(b, move));
       int value = search_move(b, move, alpha, beta, depth, new_depth, reduction, height, new_pv,
                               node_type, best_value == SCORE_NONE, thread);
       // A stopped search enters no more children: their nodes would only be counted.
@@ -441,7 +442,6 @@ void search_split(board& b, split_point& sp, int thread) {
   for (int ordering_value = 0, move; (move = split_next_move(sp, b, thread, ordering_value)) != NO_MOVE;) {
     const int played_nb = sp.played_count;
     sp.lock.unlock();
-    trans_prefetch(key_after_move(b, move));
 
     int new_depth = move_new_depth(depth, move, b, false, node_type == NODE_PV, checks);
     bool extended = new_depth >= depth;
@@ -463,6 +463,7 @@ void search_split(board& b, split_point& sp, int thread) {
       }
     }
 
+    trans_prefetch(key_after_move(b, move));
     int value = search_move(b, move, alpha, beta, depth, new_depth, reduction, height, new_pv,
                             node_type, false, thread);
 

@@ -171,11 +171,13 @@ int search_quiescence(board& b, int alpha, int beta, int depth, int height, uint
   }
 
   picker_init_quiesce(sort, b, attack, depth, node_type != NODE_PV, trans_move);
-  for (int move; (move = picker_next_quiesce(sort)) != NO_MOVE;) {
+  // `fetched`: the move whose child cluster was fetched ahead, as the next candidate.
+  for (int fetched = NO_MOVE, move; (move = picker_next_quiesce(sort)) != NO_MOVE;) {
     // The child's table cluster, and the next candidate's, are fetched now: their keys
-    // are known before the moves are made.
-    trans_prefetch(key_after_move(b, move));
-    if (const int next = picker_peek(sort); next != NO_MOVE) trans_prefetch(key_after_move(b, next));
+    // are known before the moves are made. Each is fetched once.
+    if (move != fetched) trans_prefetch(key_after_move(b, move));
+    fetched = picker_peek(sort);
+    if (fetched != NO_MOVE) trans_prefetch(key_after_move(b, fetched));
     if (node_type != NODE_PV && !in_check && move != trans_move) {
       int value = futility_base + (move_is_en_passant(move) ? PAWN_VALUE
                                                              : piece_value[move_target_piece(move, b)]);
