@@ -55,7 +55,7 @@ const option_default option_defaults[] = {
     {"Clear Hash", 1, "", "button", ""},
     // Playing levels; the top of the range is the rating full strength measures.
     {"UCI_LimitStrength", 1, "false", "check", ""},
-    {"UCI_Elo", 1, "1500", "spin", "min 1000 max 2150"},
+    {"UCI_Elo", 1, "1500", "spin", "min 1000 max 2250"},
     {"UCI_ShowWDL", 1, "false", "check", ""},
     {nullptr, 0, nullptr, nullptr, nullptr},
 };

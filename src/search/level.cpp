@@ -17,10 +17,11 @@ namespace {
 
 // The levers at points of the scale; between two points the node budget is
 // interpolated on a logarithmic scale and the error scale linearly. Each point is a
-// setting of the levers at the rating it measured (40 games a setting at 20 s + 0.2 s
-// against the referee's levels); the two lowest stand below the referee's range and
-// were placed by self-play steps up to the lowest measured setting. The top point is
-// the engine at full strength, which measured about 2180 and is named by the maximum.
+// setting of the levers at the rating it measured (40 games a setting against the
+// referee's levels: at 20 s + 0.2 s, the highest setting at the referee's own 60 s +
+// 0.6 s); the two lowest stand below the referee's range and were placed by self-play
+// steps up to the lowest measured setting. The top point is the engine at full
+// strength, which measured about 2290 at 60 s + 0.6 s and is named by the maximum.
 struct level_point {
   int elo;
   double nodes;
@@ -28,7 +29,7 @@ struct level_point {
 };
 const level_point LEVEL_POINTS[] = {
     {938, 500, 86},      {1153, 905, 70},    {1261, 1641, 54},     {1691, 6174, 22},
-    {1817, 16913, 7},    {2077, 129266, 0},  {LEVEL_ELO_MAX, 0, 0},
+    {1817, 16913, 7},    {1985, 129266, 0},  {LEVEL_ELO_MAX, 0, 0},
 };
 constexpr int LEVEL_POINT_COUNT = sizeof LEVEL_POINTS / sizeof LEVEL_POINTS[0];
 // Root moves searched with exact values while errors are made.

@@ -10,7 +10,7 @@
 
 // The range of "UCI_Elo".
 constexpr int LEVEL_ELO_MIN = 1000;
-constexpr int LEVEL_ELO_MAX = 2150;
+constexpr int LEVEL_ELO_MAX = 2250;
 
 struct level_plan {
   bool active;        // the strength is limited for the coming search

@@ -62,7 +62,7 @@ TEST_F(options, DeclarationsAreTheDeclaredDefaultsWordForWord) {
       "option name SyzygyPath type string default <empty>",
       "option name Clear Hash type button",
       "option name UCI_LimitStrength type check default false",
-      "option name UCI_Elo type spin default 1500 min 1000 max 2150",
+      "option name UCI_Elo type spin default 1500 min 1000 max 2250",
       "option name UCI_ShowWDL type check default false",
   };
   // The declared default is the static one, whatever the current value.

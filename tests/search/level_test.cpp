@@ -81,7 +81,7 @@ TEST_F(levels, NodesRiseAndErrorsFallWithTheRatingBetweenThePoints) {
 TEST_F(levels, LowerLevelsSearchLess) {
   const board b = board_of("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
   int64_t previous = 0;
-  for (int elo : {1000, 1500, 1900, 2100}) {
+  for (int elo : {1000, 1500, 1900, 2000}) {
     int move = level_move(b, elo);
     EXPECT_TRUE(legal_in(b, move)) << elo;
     EXPECT_GT(search_total_nodes(), previous) << elo;
@@ -139,7 +139,7 @@ TEST_F(levels, ALowLevelVariesItsMoveAndAHighOneDoesNot) {
     level_seed(seed);
     low.insert(level_move(b, 1000));
     level_seed(seed);
-    high.insert(level_move(b, 2100));
+    high.insert(level_move(b, 2000));
   }
   EXPECT_GE(low.size(), 3u);
   EXPECT_EQ(high.size(), 1u);
