@@ -23,6 +23,14 @@ uint64_t walked_reach(uint64_t occupied, int q, const int* steps) {
   return reach;
 }
 
+// The next number of a xorshift generator.
+uint64_t next_random(uint64_t& state) {
+  state ^= state << 13;
+  state ^= state >> 7;
+  state ^= state << 17;
+  return state;
+}
+
 TEST(SliderReach, StopsAtTheFirstManOfEachLine) {
   test_tables_init();
   const uint64_t occupied = bit(B1) | bit(A3) | bit(D4) | bit(H8);
@@ -36,12 +44,7 @@ TEST(SliderReach, StopsAtTheFirstManOfEachLine) {
 TEST(SliderReach, AgreesWithTheWalkOnEveryBoard) {
   test_tables_init();
   uint64_t state = 0x2545F4914F6CDD1DULL;
-  auto next = [&state] {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    return state;
-  };
+  auto next = [&state] { return next_random(state); };
   for (int round = 0; round < 3000; round++) {
     uint64_t occupied = next();
     if (round % 3 == 1) occupied &= next();
@@ -73,10 +76,7 @@ TEST(SliderReach, AgreesWithTheWalkOnEveryOccupancyOfItsLines) {
       const uint64_t inner = inner_lines(q, steps);
       uint64_t subset = 0;
       do {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        for (const uint64_t outer : {uint64_t{0}, ~inner, state & ~inner}) {
+        for (const uint64_t outer : {uint64_t{0}, ~inner, next_random(state) & ~inner}) {
           const uint64_t occupied = subset | outer;
           const uint64_t reach = steps == rook_steps ? straight_reach(occupied, q) : diagonal_reach(occupied, q);
           ASSERT_EQ(reach, walked_reach(occupied, q, steps)) << q << " " << occupied;
