@@ -359,6 +359,24 @@ void cpu_relax() {
 
 void thread_yield() { std::this_thread::yield(); }
 
+// Rounds of a processor pause before a waiter for a spin lock yields between rounds:
+// some tens of microseconds, far longer than any section the lock guards.
+constexpr int SPIN_LOCK_ROUNDS_BEFORE_YIELD = 1000;
+
+void spin_lock::lock() {
+  int rounds = 0;
+  while (held.exchange(true, std::memory_order_acquire)) {
+    while (held.load(std::memory_order_relaxed)) {
+      if (rounds < SPIN_LOCK_ROUNDS_BEFORE_YIELD) {
+        rounds++;
+        cpu_relax();
+      } else {
+        thread_yield();
+      }
+    }
+  }
+}
+
 void thread_sleep(double seconds) {
   if (seconds <= 0.0) return;
   std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int64_t>(seconds * 1e6)));

@@ -82,6 +82,18 @@ bool thread_launch(void (*routine)(int), int argument);
 void cpu_relax();
 // Gives the rest of the time slice to another thread.
 void thread_yield();
+
+// A lock for short sections that threads on other processors take often: a waiter
+// spins (the holder is running and leaves in a fraction of a microsecond) and gives up
+// its time slices only after a long spin, when the holder has lost its processor. A
+// waiter that slept instead would, on waking, wait for any other work that took its
+// processor meanwhile, low-priority work included, for that work's whole time slice.
+// Meets the standard lock interface, for std::lock_guard.
+struct spin_lock {
+  std::atomic<bool> held{false};
+  void lock();
+  void unlock() { held.store(false, std::memory_order_release); }
+};
 // Lets the calling thread sleep for about that many seconds.
 void thread_sleep(double seconds);
 // The number of processors the process may run on (at least 1).

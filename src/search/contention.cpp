@@ -27,14 +27,44 @@ contention_plan contention_plan_for(int threads, int affinity, double quota) {
   return plan;
 }
 
+namespace {
+
+// The end of a trial: the share its samples waited decides.
+void contention_end_trial(contention_watch& watch) {
+  const int64_t wanted = watch.trial_run_ns + watch.trial_wait_ns;
+  if (wanted >= CONTENTION_MIN_SAMPLE_NS) {
+    const double share = static_cast<double>(watch.trial_wait_ns) / static_cast<double>(wanted);
+    if (share < CONTENTION_OFF) watch.contended = false;
+    watch.waiting_share = share;
+  }
+  watch.samples_since_trial = 0;
+  watch.trial_run_ns = 0;
+  watch.trial_wait_ns = 0;
+}
+
+}  // namespace
+
 bool contention_update(contention_watch& watch, const contention_sample& sample) {
   const int64_t wanted = sample.run_ns + sample.wait_ns;
-  if (sample.run_ns < 0 || sample.wait_ns < 0 || wanted < CONTENTION_MIN_SAMPLE_NS) {
-    return watch.contended;
+  const bool usable = sample.run_ns >= 0 && sample.wait_ns >= 0 && wanted >= CONTENTION_MIN_SAMPLE_NS;
+  if (watch.trial_samples_left > 0) {
+    if (usable) {
+      watch.trial_run_ns += sample.run_ns;
+      watch.trial_wait_ns += sample.wait_ns;
+    }
+    if (--watch.trial_samples_left == 0) contention_end_trial(watch);
+    return watch.contended && watch.trial_samples_left == 0;
   }
+  if (!usable) return watch.contended;
   const double share = static_cast<double>(sample.wait_ns) / static_cast<double>(wanted);
   watch.waiting_share += (share - watch.waiting_share) * CONTENTION_SAMPLE_WEIGHT;
-  if (!watch.contended && watch.waiting_share > CONTENTION_ON) watch.contended = true;
-  if (watch.contended && watch.waiting_share < CONTENTION_OFF) watch.contended = false;
+  if (!watch.contended && watch.waiting_share > CONTENTION_ON) {
+    watch.contended = true;
+    watch.samples_since_trial = 0;
+  }
+  if (watch.contended && ++watch.samples_since_trial >= CONTENTION_SAMPLES_BETWEEN_TRIALS) {
+    watch.trial_samples_left = CONTENTION_TRIAL_SAMPLES;
+    return false;
+  }
   return watch.contended;
 }

@@ -34,26 +34,35 @@ struct contention_sample {
 };
 
 // What the watch has seen so far: the waiting share of the time the threads wanted a
-// processor, averaged over the last samples, and whether it means contention.
+// processor, averaged over the last samples, and whether it means contention. While
+// contended the threads without work block, and then what they suffer says little: the
+// other work takes the processors they leave and holds them for its time slice when
+// they want them back, low-priority work too. So from time to time a contended watch
+// has the threads spin again for a few samples (a trial), and what they suffer then
+// decides whether the contention goes on.
 struct contention_watch {
   double waiting_share = 0.0;
   bool contended = false;
+  int samples_since_trial = 0;  // while contended, since it began or since the last trial
+  int trial_samples_left = 0;   // samples still to come of a trial, 0 when none runs
+  int64_t trial_run_ns = 0;
+  int64_t trial_wait_ns = 0;
 };
 
 // Each sample weighs this much against those before it.
 constexpr double CONTENTION_SAMPLE_WEIGHT = 1.0 / 16.0;
 // Contention starts when the threads wait this share of the time they want a processor,
-// and ends below the second, lower share. Beside one busy program of the same priority,
-// two threads on two processors wait about half their time while they spin and four
-// tenths while those without work block; beside one at nice 19 they wait a twentieth
-// while they spin, but an eighth while they block, since the neighbour then gets the
-// processors they leave and holds them for its whole time slice when they want them
-// back. The levels lie between, so that the engine's own blocking does not keep it
-// blocking.
+// and ends when a trial finds them waiting less than the second, lower share. Beside one
+// busy program of the same priority, two threads on two processors wait a third to a
+// half of their time while they spin; beside one at nice 19 a twentieth to a seventh.
 constexpr double CONTENTION_ON = 0.25;
 constexpr double CONTENTION_OFF = 0.18;
 // A sample of less wanted processor time than this says nothing.
 constexpr int64_t CONTENTION_MIN_SAMPLE_NS = 1000000;
+// A contended watch starts a trial after this many samples, and a trial lasts this many.
+constexpr int CONTENTION_SAMPLES_BETWEEN_TRIALS = 40;
+constexpr int CONTENTION_TRIAL_SAMPLES = 4;
 
-// Takes a sample into the watch; returns whether the machine is contended now.
+// Takes a sample into the watch; returns whether threads without work should block now
+// (contended, and no trial running).
 bool contention_update(contention_watch& watch, const contention_sample& sample);

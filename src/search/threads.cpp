@@ -20,15 +20,13 @@ std::atomic<int> thread_count{1};
 namespace {
 
 // Guards the split counts, the booking of helpers and a master's active split point.
-std::mutex& split_lock = *new std::mutex;
+spin_lock& split_lock = *new spin_lock;
 std::atomic<int64_t> split_total{0};
 std::atomic<int64_t> block_total{0};
 
-// A thread without work spins, so that a split is picked up at once (a helper that
-// blocks takes microseconds to wake, a spinning one a fraction of one). After this
-// many rounds with a processor pause it gives up its time slices between rounds, so
-// that a machine busy with other work still gets its cores to the threads that have
-// work.
+// A thread that waits for another to change state (to wake, to sleep, to end) spins,
+// and after this many rounds with a processor pause gives up its time slices between
+// rounds. A thread without work in the search never does (it spins or blocks, below).
 constexpr int SPIN_ROUNDS_BEFORE_YIELD = 2000;
 // With more search threads than processors, a spinning thread takes a processor from
 // one with work: after spinning this long it blocks until somebody wakes it.
@@ -368,7 +366,11 @@ void thread_idle_loop(int thread, split_point* own) {
       spins = 0;
       continue;
     }
-    idle_pause(spins);
+    // A thread with a processor of its own spins without giving up its time slices:
+    // the system would hand the processor to any other work, low-priority work too, and
+    // let it run its whole slice before the thread got it back.
+    spins++;
+    cpu_relax();
   }
 }
 
@@ -399,7 +401,7 @@ bool thread_split(board& b, int& alpha, int old_alpha, int beta, int depth, int 
   int booked_count = 0;
   split_point* opened;
   {
-    std::lock_guard<std::mutex> guard(split_lock);
+    std::lock_guard<spin_lock> guard(split_lock);
     opened = split_open(thread, booked, booked_count);
   }
   if (opened == nullptr) return false;
@@ -434,7 +436,7 @@ bool thread_split(board& b, int& alpha, int old_alpha, int beta, int depth, int 
   for (int i = 0; i < booked_count; i++) {
     if (state_order_change(booked[i], THREAD_BOOKED, THREAD_WORK_ASSIGNED)) continue;
     // Told to quit after the booking: it never comes.
-    std::lock_guard<std::mutex> guard(sp.lock);
+    std::lock_guard<spin_lock> guard(sp.lock);
     sp.helpers[booked[i]].store(false, std::memory_order_relaxed);
     sp.workers.fetch_sub(1, std::memory_order_acq_rel);
   }
@@ -442,7 +444,7 @@ bool thread_split(board& b, int& alpha, int old_alpha, int beta, int depth, int 
   thread_idle_loop(thread, &sp);
 
   {
-    std::lock_guard<std::mutex> guard(sp.lock);
+    std::lock_guard<spin_lock> guard(sp.lock);
     alpha = sp.alpha;
     best_value = sp.best_value;
     best_move = sp.best_move;
@@ -450,7 +452,7 @@ bool thread_split(board& b, int& alpha, int old_alpha, int beta, int depth, int 
   }
   split_finish(b, sp, old_alpha, thread);
 
-  std::lock_guard<std::mutex> guard(split_lock);
+  std::lock_guard<spin_lock> guard(split_lock);
   master.split_count.store(master.split_count.load(std::memory_order_relaxed) - 1,
                            std::memory_order_relaxed);
   master.active_split = sp.parent;

@@ -38,7 +38,7 @@ struct split_point {
   ::board* board;         // the master's board at the node
   split_point* parent;    // the master's active split point when this one opened
   sort_state* picker;     // the node's move picker, shared
-  std::mutex lock;
+  spin_lock lock;
   int alpha;
   int best_move;
   int best_value;

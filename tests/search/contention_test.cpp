@@ -47,10 +47,11 @@ contention_sample sample_of(double waiting_share) {
   return sample;
 }
 
+// Whether the watch holds the machine for contended after the samples (the threads may
+// be in a trial, spinning, at that moment).
 bool contended_after(contention_watch& watch, double waiting_share, int samples) {
-  bool contended = watch.contended;
-  for (int i = 0; i < samples; i++) contended = contention_update(watch, sample_of(waiting_share));
-  return contended;
+  for (int i = 0; i < samples; i++) contention_update(watch, sample_of(waiting_share));
+  return watch.contended;
 }
 
 TEST(contention, TheWatchSeesWhatTheThreadsSuffer) {
@@ -80,6 +81,43 @@ TEST(contention, OnAndOffHaveHysteresis) {
   EXPECT_TRUE(contended_after(watch, 0.21, 100));
   EXPECT_FALSE(contended_after(watch, 0.0, 100));
   EXPECT_FALSE(contended_after(watch, 0.21, 100));
+}
+
+// Blocking threads wait about half their time beside any busy neighbour, since it takes
+// the processors they leave: only what they suffer in a trial, spinning, tells a
+// neighbour of low priority from one of the same.
+TEST(contention, TrialsDecideWhetherContentionGoesOn) {
+  struct {
+    const char* machine;
+    double share_in_trial;
+    bool contended_after;
+  } const cases[] = {
+      {"the neighbour left", 0.0, false},
+      {"a neighbour at nice 19", 0.03, false},
+      {"a neighbour at normal priority", 0.45, true},
+      {"between the two levels: as it was", 0.21, true},
+  };
+  for (const auto& c : cases) {
+    contention_watch watch;
+    ASSERT_TRUE(contended_after(watch, 0.5, 30)) << c.machine;
+    // Blocked, the threads see half their time lost until a trial begins; during the
+    // trial they are told to spin.
+    int blocking_samples = 0;
+    while (contention_update(watch, sample_of(0.5))) blocking_samples++;
+    EXPECT_LT(blocking_samples, CONTENTION_SAMPLES_BETWEEN_TRIALS) << c.machine;
+    ASSERT_GT(watch.trial_samples_left, 0) << c.machine;
+    bool blocks = true;
+    for (int i = 0; i < CONTENTION_TRIAL_SAMPLES; i++) {
+      const bool last = i == CONTENTION_TRIAL_SAMPLES - 1;
+      blocks = contention_update(watch, sample_of(c.share_in_trial));
+      if (!last) {
+        EXPECT_FALSE(blocks) << c.machine << ", trial sample " << i;
+      }
+    }
+    EXPECT_EQ(blocks, c.contended_after) << c.machine;
+    EXPECT_EQ(watch.contended, c.contended_after) << c.machine;
+    EXPECT_DOUBLE_EQ(watch.waiting_share, c.share_in_trial) << c.machine;
+  }
 }
 
 TEST(contention, SamplesOfNoWantedTimeChangeNothing) {
