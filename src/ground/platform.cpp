@@ -391,6 +391,28 @@ int processor_count() {
   return count < 1 ? 1 : count;
 }
 
+int thread_processor() { return sched_getcpu(); }
+
+int thread_move_to_free_processor(const int* taken, int taken_count) {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return -1;
+  for (int cpu = 0; cpu < CPU_SETSIZE; cpu++) {
+    if (!CPU_ISSET(cpu, &allowed)) continue;
+    bool free = true;
+    for (int i = 0; i < taken_count && free; i++) free = taken[i] != cpu;
+    if (!free) continue;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    // Running only there moves the thread at once; then it may run anywhere again.
+    if (sched_setaffinity(0, sizeof one, &one) != 0) return -1;
+    sched_setaffinity(0, sizeof allowed, &allowed);
+    return cpu;
+  }
+  return -1;
+}
+
 // The futex word is the atomic's own int: a lock-free std::atomic<int> is laid out as one.
 static_assert(sizeof(std::atomic<int>) == sizeof(int) && std::atomic<int>::is_always_lock_free);
 

@@ -98,6 +98,13 @@ struct spin_lock {
 void thread_sleep(double seconds);
 // The number of processors the process may run on (at least 1).
 int processor_count();
+// The processor the calling thread runs on, -1 when unknown.
+int thread_processor();
+// Moves the calling thread off a processor that another of the caller's threads holds:
+// to the first processor it may run on that is not among `taken` (`taken_count` of
+// them), after which it may again run on any of them, as before. The processor moved
+// to, or -1 when every one is taken or the system refuses.
+int thread_move_to_free_processor(const int* taken, int taken_count);
 // Blocks while `word` holds `expected`, for at most `timeout_ms` milliseconds (without
 // a limit when negative). May return early: the caller looks again at what it waits for.
 void word_wait(std::atomic<int>& word, int expected, int timeout_ms);

@@ -27,6 +27,15 @@ contention_plan contention_plan_for(int threads, int affinity, double quota) {
   return plan;
 }
 
+int contention_working_limit(const contention_plan& plan, int threads, bool contended) {
+  int limit = plan.oversubscribed ? plan.working_limit : threads;
+  if (contended) {
+    const int spare = plan.processors - 1;
+    if (spare < limit) limit = spare;
+  }
+  return limit < 1 ? 1 : limit;
+}
+
 namespace {
 
 // The end of a trial: the share its samples waited decides.
@@ -46,7 +55,8 @@ void contention_end_trial(contention_watch& watch) {
 
 bool contention_update(contention_watch& watch, const contention_sample& sample) {
   const int64_t wanted = sample.run_ns + sample.wait_ns;
-  const bool usable = sample.run_ns >= 0 && sample.wait_ns >= 0 && wanted >= CONTENTION_MIN_SAMPLE_NS;
+  const bool usable = !sample.blocked && sample.run_ns >= 0 && sample.wait_ns >= 0 &&
+                      wanted >= CONTENTION_MIN_SAMPLE_NS;
   if (watch.trial_samples_left > 0) {
     if (usable) {
       watch.trial_run_ns += sample.run_ns;
@@ -55,16 +65,22 @@ bool contention_update(contention_watch& watch, const contention_sample& sample)
     if (--watch.trial_samples_left == 0) contention_end_trial(watch);
     return watch.contended && watch.trial_samples_left == 0;
   }
-  if (!usable) return watch.contended;
+  if (watch.contended) {
+    // Blocking threads say little: only a trial can end it.
+    if (++watch.samples_since_trial >= CONTENTION_SAMPLES_BETWEEN_TRIALS) {
+      watch.trial_samples_left = CONTENTION_TRIAL_SAMPLES;
+      return false;
+    }
+    return true;
+  }
+  if (!usable) return false;
   const double share = static_cast<double>(sample.wait_ns) / static_cast<double>(wanted);
   watch.waiting_share += (share - watch.waiting_share) * CONTENTION_SAMPLE_WEIGHT;
-  if (!watch.contended && watch.waiting_share > CONTENTION_ON) {
+  if (watch.waiting_share > CONTENTION_ON) {
     watch.contended = true;
     watch.samples_since_trial = 0;
   }
-  if (watch.contended && ++watch.samples_since_trial >= CONTENTION_SAMPLES_BETWEEN_TRIALS) {
-    watch.trial_samples_left = CONTENTION_TRIAL_SAMPLES;
-    return false;
-  }
   return watch.contended;
 }
+
+bool contention_in_trial(const contention_watch& watch) { return watch.trial_samples_left > 0; }

@@ -23,6 +23,9 @@ namespace {
 spin_lock& split_lock = *new spin_lock;
 std::atomic<int64_t> split_total{0};
 std::atomic<int64_t> block_total{0};
+// Times a search thread went to sleep in any way (blocked, or put to sleep between
+// searches): a sample of the machine with one in it measured wake-ups.
+std::atomic<int64_t> sleep_total{0};
 
 // A thread that waits for another to change state (to wake, to sleep, to end) spins,
 // and after this many rounds with a processor pause gives up its time slices between
@@ -39,8 +42,9 @@ constexpr int MAIN_THREAD_BLOCK_MS = 1;
 
 // More search threads than processors to run them (set as a search starts).
 std::atomic<bool> oversubscribed{false};
-// With more threads than processors, no more threads work at once than this (set as a
-// search starts): a thread booked beyond it would only take a processor from one with
+// No more threads work at once than this (set as a search starts, and as the main
+// thread watches the machine): beyond the processors the engine has, or while other
+// work holds one of them, a thread booked would only take a processor from one with
 // work, and its master would wait for it.
 std::atomic<int> working_limit{MAX_THREADS};
 
@@ -56,6 +60,10 @@ std::atomic<bool> contended{false};
 constexpr double WATCH_SAMPLE_SECONDS = 0.01;
 double watch_sampled_at = -1.0;
 contention_watch watch;
+// The plan of the search under way (set and read by the thread that searches the root).
+contention_plan search_plan;
+int watched_count = 0;  // the thread count of the search the watch last followed
+int64_t sleeps_at_sample = 0;  // the sleep count at the last sample
 // The threads' reports, each opened by the thread itself (the main thread's by whichever
 // thread starts the search), and their times at the last sample.
 int probes[MAX_THREADS];
@@ -88,14 +96,44 @@ void thread_wake(int thread) {
   if (record.blocked.load(std::memory_order_seq_cst)) word_wake(record.wake_count);
 }
 
+// A thread that wakes lands where the system puts it, often beside the thread that woke
+// it, while the processor it left runs other work; the system takes its time to sort
+// that out when the other work is busy (a tenth of a second and more beside a busy
+// program at low priority, with the two threads at half speed meanwhile). So a thread
+// that wakes on a processor another search thread holds moves itself to a processor
+// none holds, when the engine has a processor for each of its threads.
+void settle_on_own_processor(int thread) {
+  int processor = thread_processor();
+  const int count = thread_count.load(std::memory_order_relaxed);
+  if (processor >= 0 && !oversubscribed.load(std::memory_order_relaxed)) {
+    int taken[MAX_THREADS];
+    int taken_count = 0;
+    bool shared = false;
+    for (int j = 0; j < count; j++) {
+      const int other = j == thread ? -1 : thread_records[j].processor.load(std::memory_order_relaxed);
+      if (other < 0) continue;
+      taken[taken_count++] = other;
+      shared = shared || other == processor;
+    }
+    if (shared) {
+      const int moved = thread_move_to_free_processor(taken, taken_count);
+      if (moved >= 0) processor = moved;
+    }
+  }
+  thread_records[thread].processor.store(processor, std::memory_order_relaxed);
+}
+
 // Blocks the thread unless something changed since it read `seen` from its wake count
 // (before it looked at what it waits for); a negative time limit means none.
 void thread_block(int thread, int seen, int timeout_ms) {
   thread_record& record = thread_records[thread];
   record.blocked.store(true, std::memory_order_seq_cst);
   block_total.fetch_add(1, std::memory_order_relaxed);
+  sleep_total.fetch_add(1, std::memory_order_relaxed);
   if (record.wake_count.load(std::memory_order_seq_cst) == seen) {
+    record.processor.store(-1, std::memory_order_relaxed);
     word_wait(record.wake_count, seen, timeout_ms);
+    settle_on_own_processor(thread);
   }
   record.blocked.store(false, std::memory_order_relaxed);
 }
@@ -162,7 +200,10 @@ void thread_main(int index) {
 void sleep_until_woken(int thread) {
   int state = state_of(thread);
   if (!state_change(thread, state, THREAD_SLEEPING)) return;
+  sleep_total.fetch_add(1, std::memory_order_relaxed);
+  thread_records[thread].processor.store(-1, std::memory_order_relaxed);
   event_wait(thread_records[thread].wake);
+  settle_on_own_processor(thread);
   state_change(thread, THREAD_SLEEPING, THREAD_IDLE);
 }
 
@@ -250,6 +291,7 @@ void thread_create() {
     record.state.store(THREAD_TOLD_TO_SLEEP, std::memory_order_relaxed);
     record.active_split = nullptr;
     record.split_count.store(0, std::memory_order_relaxed);
+    record.processor.store(-1, std::memory_order_relaxed);
   }
   for (int i = 1; i < MAX_THREADS; i++) {
     if (!thread_launch(thread_main, i)) fatal_error("thread_create(): can't create thread %d\n", i);
@@ -272,7 +314,16 @@ void threads_start() {
   }
   thread_count.store(count, std::memory_order_relaxed);
   oversubscribed.store(plan.oversubscribed, std::memory_order_relaxed);
-  working_limit.store(plan.oversubscribed ? plan.working_limit : MAX_THREADS,
+  // What a search of another thread count or plan saw says little about this one: its
+  // threads block and wait otherwise.
+  if (count != watched_count || plan.processors != search_plan.processors ||
+      plan.oversubscribed != search_plan.oversubscribed) {
+    watch = contention_watch{};
+    contended.store(false, std::memory_order_relaxed);
+  }
+  watched_count = count;
+  search_plan = plan;
+  working_limit.store(contention_working_limit(plan, count, watch.contended),
                       std::memory_order_relaxed);
   // Each search watches the machine afresh, from what the last one saw. The main
   // thread's report is opened by the thread that searches, which may change.
@@ -281,6 +332,7 @@ void threads_start() {
     machine_thread_probe_close(probes[0]);
     probes[0] = machine_thread_probe_open();
   }
+  thread_records[0].processor.store(count > 1 ? thread_processor() : -1, std::memory_order_relaxed);
   for (int i = 1; i < count; i++) {
     thread_record& record = thread_records[i];
     record.split_count.store(0, std::memory_order_relaxed);
@@ -461,13 +513,29 @@ bool thread_split(board& b, int& alpha, int old_alpha, int beta, int depth, int 
 
 void threads_watch_machine(double elapsed) {
   const int count = thread_count.load(std::memory_order_relaxed);
-  if (count < 2 || oversubscribed.load(std::memory_order_relaxed)) return;
+  if (count < 2) return;
   if (watch_sampled_at >= 0.0 && elapsed < watch_sampled_at + WATCH_SAMPLE_SECONDS) return;
+  thread_records[0].processor.store(thread_processor(), std::memory_order_relaxed);
   const bool first = watch_sampled_at < 0.0;
   watch_sampled_at = elapsed;
-  const contention_sample sample = threads_times_since_last(count);
-  if (first) return;  // the times so far belong to other searches
+  contention_sample sample = threads_times_since_last(count);
+  // With more threads than processors those without work always block, so that every
+  // sample has blocks in it: there the samples are taken as they come.
+  const int64_t sleeps = sleep_total.load(std::memory_order_relaxed);
+  sample.blocked = sleeps != sleeps_at_sample && !search_plan.oversubscribed;
+  // The times so far belong to other searches, and those of the next sample to the
+  // wake-ups of the search's start.
+  sleeps_at_sample = first ? -1 : sleeps;
+  if (first) return;
+  const bool trial_before = contention_in_trial(watch);
   contended.store(contention_update(watch, sample), std::memory_order_relaxed);
+  const bool trial = contention_in_trial(watch);
+  working_limit.store(contention_working_limit(search_plan, count, watch.contended && !trial),
+                      std::memory_order_relaxed);
+  if (trial && !trial_before) {
+    // Every thread wants its processor again: the blocked ones are woken, to spin.
+    for (int i = 1; i < count; i++) thread_wake(i);
+  }
 }
 
 bool threads_contended() { return contended.load(std::memory_order_relaxed); }

@@ -73,6 +73,9 @@ struct thread_record {
   // of its own split point); the thread blocks on it while nothing changes.
   std::atomic<int> wake_count;
   std::atomic<bool> blocked;  // the thread is (about to be) blocked on wake_count
+  // The processor the thread last found itself on while it took part in a search, -1
+  // while it sleeps or blocks.
+  std::atomic<int> processor;
 };
 
 // The records live for the whole process and are never destroyed, so that a

@@ -37,6 +37,31 @@ TEST(contention, ThePlanFollowsAffinityAndQuota) {
   }
 }
 
+TEST(contention, AContendedMachineWorksWithOneProcessorFewer) {
+  struct {
+    const char* machine;
+    int threads;
+    int affinity;
+    double quota;
+    bool contended;
+    int working_limit;
+  } const cases[] = {
+      {"two threads on two, quiet", 2, 2, 0.0, false, 2},
+      {"two threads on two, a neighbour", 2, 2, 0.0, true, 1},
+      {"eight threads on two, quiet", 8, 2, 0.0, false, 2},
+      {"eight threads on two, a neighbour", 8, 2, 0.0, true, 1},
+      {"sixteen threads on sixteen, a neighbour", 16, 16, 0.0, true, 15},
+      {"four threads on sixteen, a neighbour", 4, 16, 0.0, true, 4},
+      {"a quota of three, four threads, a neighbour", 4, 16, 2.5, true, 2},
+      {"pinned to one, a neighbour", 2, 1, 0.0, true, 1},
+  };
+  for (const auto& c : cases) {
+    const contention_plan plan = contention_plan_for(c.threads, c.affinity, c.quota);
+    EXPECT_EQ(contention_working_limit(plan, c.threads, c.contended), c.working_limit)
+        << c.machine;
+  }
+}
+
 // Samples of 10 ms of two threads, as the watch takes them: the share of their wanted
 // time spent waiting for a processor.
 contention_sample sample_of(double waiting_share) {
@@ -73,6 +98,18 @@ TEST(contention, TheWatchSeesWhatTheThreadsSuffer) {
   }
 }
 
+// Threads that block wait on waking for whatever took their processors, low-priority
+// work too: samples with a block in them start nothing.
+TEST(contention, SamplesWithABlockStartNothing) {
+  contention_watch watch;
+  contention_sample woken = sample_of(0.5);
+  woken.blocked = true;
+  for (int i = 0; i < 100; i++) EXPECT_FALSE(contention_update(watch, woken));
+  EXPECT_FALSE(watch.contended);
+  EXPECT_DOUBLE_EQ(watch.waiting_share, 0.0);
+  EXPECT_TRUE(contended_after(watch, 0.5, 50));  // the same waits while they spin
+}
+
 TEST(contention, OnAndOffHaveHysteresis) {
   contention_watch watch;
   EXPECT_FALSE(contended_after(watch, 1.0 / 3.0, 1));  // one sample is not enough
@@ -101,13 +138,18 @@ TEST(contention, TrialsDecideWhetherContentionGoesOn) {
     contention_watch watch;
     ASSERT_TRUE(contended_after(watch, 0.5, 30)) << c.machine;
     // Blocked, the threads see half their time lost until a trial begins; during the
-    // trial they are told to spin.
+    // trial they are told to spin, and its first sample, with their wake-ups, counts
+    // for nothing.
+    contention_sample blocking = sample_of(0.5);
+    blocking.blocked = true;
     int blocking_samples = 0;
-    while (contention_update(watch, sample_of(0.5))) blocking_samples++;
+    while (contention_update(watch, blocking)) blocking_samples++;
+    EXPECT_GT(blocking_samples, 0) << c.machine;
     EXPECT_LT(blocking_samples, CONTENTION_SAMPLES_BETWEEN_TRIALS) << c.machine;
-    ASSERT_GT(watch.trial_samples_left, 0) << c.machine;
+    ASSERT_TRUE(contention_in_trial(watch)) << c.machine;
+    EXPECT_FALSE(contention_update(watch, blocking)) << c.machine;
     bool blocks = true;
-    for (int i = 0; i < CONTENTION_TRIAL_SAMPLES; i++) {
+    for (int i = 1; i < CONTENTION_TRIAL_SAMPLES; i++) {
       const bool last = i == CONTENTION_TRIAL_SAMPLES - 1;
       blocks = contention_update(watch, sample_of(c.share_in_trial));
       if (!last) {
