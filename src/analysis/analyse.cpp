@@ -97,7 +97,7 @@ search_request request_of(board& b, const analyse_settings& settings) {
 std::vector<std::string> line_sans(board& b, const std::vector<int>& moves, int plies) {
   std::vector<std::string> sans;
   board walk;
-  board_clone(walk, b);
+  board_copy_position(walk, b);
   for (int move : moves) {
     if (static_cast<int>(sans.size()) >= plies) break;
     move_list legal;
@@ -317,7 +317,7 @@ void analyse_game(const game_line& line, const analyse_settings& settings, game_
     verdict.mover = side;
     verdict.book = ply < line.book_plies;
     analysis.verdicts.push_back(verdict);
-    board_clone(before, b);
+    board_copy_position(before, b);
     previous = now;
     play(b, line.moves[static_cast<size_t>(ply)]);
   }

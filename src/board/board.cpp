@@ -1,6 +1,7 @@
 // The board record: FEN reading and checking, the piece lists and keys, the key history.
 #include "board/board.h"
 
+#include <cstddef>
 #include <cstring>
 #include <utility>
 
@@ -320,6 +321,15 @@ void board_empty(board& b) {
 }
 
 void board_clone(board& destination, const board& source) { memcpy(&destination, &source, sizeof(board)); }
+
+void board_copy_position(board& destination, const board& source) {
+  static_assert(offsetof(board, key_history) + sizeof board::key_history == sizeof(board),
+                "the key history ends the record");
+  int used = source.history_len;
+  if (used < 0) used = 0;
+  if (used > KEY_HISTORY_SIZE) used = KEY_HISTORY_SIZE;
+  memcpy(&destination, &source, offsetof(board, key_history) + sizeof(uint64_t) * static_cast<size_t>(used));
+}
 
 namespace {
 

@@ -70,6 +70,10 @@ constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w
 
 void board_empty(board& b);
 void board_clone(board& destination, const board& source);
+// The same position and game history, copied without the unused end of the key history
+// (nearly all of the record): what a search's set-up needs, at a fraction of a clone's
+// cost. The destination's keys past history_len are left as they were.
+void board_copy_position(board& destination, const board& source);
 // With chess960 set, the castling field may also name the rooks' files (A-H for White,
 // a-h for Black) and K/Q mean the outermost rook on that side of the king.
 // A FEN that does not read, or a position that cannot arise, is fatal: for the

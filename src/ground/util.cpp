@@ -1,7 +1,6 @@
 // Fatal exit, checked allocation, text helpers and random numbers.
 #include "ground/util.h"
 
-#include <cctype>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
@@ -42,6 +41,11 @@ namespace {
 
 bool text_is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
+// ASCII letters in lower case, every other byte as it is: what tolower() does in the
+// "C" locale the engine runs in, without a library call for each character (options are
+// looked up by name at the start of every search).
+int ascii_lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
+
 }  // namespace
 
 void text_tokenise_command(char* line) {
@@ -75,8 +79,8 @@ bool text_is_empty(const char* text) { return text == nullptr || text[0] == '\0'
 
 bool text_equal_nocase(const char* a, const char* b) {
   for (;; a++, b++) {
-    int ca = tolower(static_cast<unsigned char>(*a));
-    int cb = tolower(static_cast<unsigned char>(*b));
+    int ca = ascii_lower(static_cast<unsigned char>(*a));
+    int cb = ascii_lower(static_cast<unsigned char>(*b));
     if (ca != cb) return false;
     if (ca == '\0') return true;
   }

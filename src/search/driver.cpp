@@ -193,7 +193,7 @@ void search_run() {
   list_copy(root_list, legal);
   const bool restricted = restrict_root(root_list, search_limits.search_moves);
 
-  board_clone(search_board, protocol_board);
+  board_copy_position(search_board, protocol_board);
   start_clock();
   trans_new_search();
   picker_tables_init();
@@ -214,7 +214,7 @@ void search_run() {
     control.value_dropped = false;
     control.best_changed = false;
     control.root_unstable = false;
-    board_clone(search_board, protocol_board);
+    board_copy_position(search_board, protocol_board);
     int kind = multi_pv > 1 ? ROOT_MULTI_PV : (depth == 1 ? ROOT_FIRST_ITERATION : ROOT_NORMAL);
     search_iteration(root_list, search_board, depth, kind);
     search_refresh_stats();

@@ -88,7 +88,7 @@ void result_of(search_result& result) {
 
 void search_go(const search_request& request, search_result& result) {
   if (!request.plain && request.position != &protocol_board) {
-    board_clone(protocol_board, *request.position);
+    board_copy_position(protocol_board, *request.position);
   }
   search_reset();
   egtb_reset_counters();
