@@ -14,6 +14,7 @@ uint64_t king_reach_bits[64];
 int approach_kind[256];
 int approach_count[4][256];
 int approach_moves[4][256][4];
+uint64_t approach_targets[64][4][64];
 
 namespace {
 
@@ -77,6 +78,19 @@ void approach_init() {
   // Every row keeps at most two displacements, so entry 2 or earlier ends it.
   for (int kind = 0; kind < 4; kind++) {
     for (int row = 0; row < 256; row++) approach_moves[kind][row][approach_count[kind][row]] = 0;
+  }
+  // The same displacements as destinations on the board, per king square and start square.
+  for (int t64 = 0; t64 < 64; t64++) {
+    for (int kind = 0; kind < 4; kind++) {
+      for (int s64 = 0; s64 < 64; s64++) {
+        const int from = sq64_to_square[s64];
+        uint64_t targets = 0;
+        for (const int* d = approach_moves[kind][sq64_to_square[t64] - from + 119]; *d != 0; d++) {
+          if (square_on_board(from + *d)) targets |= uint64_t{1} << square_to_sq64[from + *d];
+        }
+        approach_targets[t64][kind][s64] = targets;
+      }
+    }
   }
 }
 
@@ -219,17 +233,15 @@ bool attacks_through(const board& b, int from, int vacated, int to, int piece, i
 }
 
 bool piece_approaches_king(const board& b, int piece, int from, int king) {
-  int kind = approach_kind[piece];
+  const int kind = approach_kind[piece];
   if (kind < 0) return false;
-  const int* row = approach_moves[kind][king - from + 119];
-  for (int i = 0; row[i] != 0; i++) {
-    int target = from + row[i];
-    if (!square_on_board(target)) continue;
-    if (kind == 0) return true;
-    int step = delta_ray_step(row[i]);
-    int m = from + step;
-    while (m != target && b.piece_at[m] == EMPTY) m += step;
-    if (m == target) return true;
-  }
-  return false;
+  const int q = square_to_sq64[from];
+  const uint64_t targets = approach_targets[square_to_sq64[king]][kind][q];
+  // A knight's destinations are one step away; a slider's line to one must be clear up
+  // to it (the destination itself may hold a man), which is being in the slider's reach.
+  if (kind == 0 || targets == 0) return targets != 0;
+  uint64_t reach = 0;
+  if (kind != 2) reach |= diagonal_reach(b.occupied, q);
+  if (kind != 1) reach |= straight_reach(b.occupied, q);
+  return (reach & targets) != 0;
 }

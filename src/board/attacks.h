@@ -19,6 +19,9 @@ extern int step_sliders[35];
 extern int approach_kind[256];
 extern int approach_count[4][256];
 extern int approach_moves[4][256][4];
+// Per sq64 king square, approach kind (knight, bishop, rook, queen) and sq64 start
+// square: the destinations of the displacements of approach_moves that lie on the board.
+extern uint64_t approach_targets[64][4][64];
 
 // The eight line steps in order -17, -16, -15, -1, 1, 15, 16, 17, and for each step and
 // sq64 square the squares beyond it along that line (sq64 bits, the square excluded).

@@ -109,6 +109,10 @@ int exchange_value(int move, const board& b, int margin) {
   int me = (b.piece_at[from] & 3) - 1;
   int opp = me ^ 1;
   int kind = move_kind(move);
+  // A move that takes nothing is worth nothing at a margin of 0 or more: undefended, its
+  // gain (0) stands; defended, it gains no more than the margin (see below). Quiet moves
+  // (pawn pushes of passed pawns, quiet checks) are so valued without any list.
+  if (margin >= 0 && kind == MOVE_NORMAL && b.piece_at[to] == EMPTY) return 0;
   int value = kind == MOVE_PROMOTION ? piece_value[move_promotion_piece(move)] : piece_value[b.piece_at[from]];
   exchange_lists lists;
   lists.side[0].count = lists.side[1].count = 0;

@@ -220,7 +220,9 @@ inline void castle_shift(board& b, int colour, int king_from, int king_to, int r
 
 }  // namespace make_detail
 
-inline void make_move(board& b, int move, undo_state& undo) {
+// Always inlined: where the compiler leaves it a call (as it did in the move counter of a
+// profile-guided build), each move pays the call and the undo record through memory.
+[[gnu::always_inline]] inline void make_move(board& b, int move, undo_state& undo) {
   undo.captured = false;
   undo.pawn_index = 0;
   undo.saved_side = b.side_to_move;

@@ -97,16 +97,33 @@ void list_score_by_order(move_list& list) {
 }
 
 void list_sort(move_list& list) {
-  list.scores[list.count] = -32768;
-  for (int i = list.count - 2; i >= 0; i--) {
-    uint16_t move = list.moves[i];
-    int16_t score = list.scores[i];
-    int j = i;
-    for (; score < list.scores[j + 1]; j++) {
-      list.moves[j] = list.moves[j + 1];
-      list.scores[j] = list.scores[j + 1];
+  const int n = list.count;
+  list.scores[n] = -32768;
+  if (n < 2) return;
+  // Each move's key is unique: its score above, its place in the list below (an
+  // earlier move ranks higher among equal scores). A move's place in the sorted list is
+  // the number of keys above its own: no branch on the values, and the order is that of
+  // a stable sort from the highest score down.
+  constexpr int BLOCK = 16;
+  uint32_t keys[MOVE_LIST_SIZE + BLOCK];
+  uint16_t moves[MOVE_LIST_SIZE];
+  int16_t scores[MOVE_LIST_SIZE];
+  for (int i = 0; i < n; i++) {
+    keys[i] = (static_cast<uint32_t>(list.scores[i] + 32768) << 8) | static_cast<uint32_t>(255 - i);
+    moves[i] = list.moves[i];
+    scores[i] = list.scores[i];
+  }
+  // The keys are counted in whole blocks (which the compiler does side by side); the
+  // padding keys are 0, above no key.
+  const int padded = (n + BLOCK - 1) / BLOCK * BLOCK;
+  for (int i = n; i < padded; i++) keys[i] = 0;
+  for (int i = 0; i < n; i++) {
+    const uint32_t key = keys[i];
+    int place = 0;
+    for (int j = 0; j < padded; j += BLOCK) {
+      for (int k = 0; k < BLOCK; k++) place += keys[j + k] > key ? 1 : 0;
     }
-    list.moves[j] = move;
-    list.scores[j] = score;
+    list.moves[place] = moves[i];
+    list.scores[place] = scores[i];
   }
 }

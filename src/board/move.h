@@ -56,4 +56,6 @@ bool list_contains(const move_list& list, int move);
 using move_test = bool (*)(int move, board& b);
 void list_keep_if(move_list& list, board& b, move_test test, bool keep);
 void list_score_by_order(move_list& list);
+// Sorts the moves by score, highest first; moves of equal score keep their order. The
+// score after the last move is set to -32768.
 void list_sort(move_list& list);

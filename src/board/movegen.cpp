@@ -24,18 +24,6 @@ inline void push_leaps(move_list& list, int from, int code, uint64_t targets) {
   }
 }
 
-// The captures of a slider along its lines, in the order of its steps: the first man
-// on each line, found from the occupancy bits, when it is an enemy.
-template <int... STEPS>
-inline void push_line_captures(move_list& list, const board& b, int from, int enemy) {
-  const int q = square_to_sq64[from];
-  auto line = [&](int m) {
-    if (m >= 0 && (b.piece_at[sq64_to_square[m]] & enemy) != 0)
-      list.moves[list.count++] = static_cast<uint16_t>(move_make(q, m));
-  };
-  (line(line_first_man<STEPS>(b.occupied, q)), ...);
-}
-
 }  // namespace
 
 void push_pawn_move(move_list& list, int from, int to) {
@@ -93,16 +81,25 @@ void push_captures(move_list& list, const board& b) {
       push_leaps(list, from, code, b.colour_map[me ^ 1]);
       continue;
     }
+    // The enemy men among the first men of its lines: at most one a line, taken in the
+    // order of the steps; a slider that reaches none costs no line of its own.
+    const int q = square_to_sq64[from];
     switch (code & QUEEN_BITS) {
-      case BISHOP_BIT:
-        push_line_captures<-17, -15, 15, 17>(list, b, from, enemy);
+      case BISHOP_BIT: {
+        const uint64_t targets = diagonal_reach(b.occupied, q) & b.colour_map[me ^ 1];
+        if (targets != 0) push_line_targets<-17, -15, 15, 17>(list, q, targets);
         break;
-      case ROOK_BIT:
-        push_line_captures<-16, -1, 1, 16>(list, b, from, enemy);
+      }
+      case ROOK_BIT: {
+        const uint64_t targets = straight_reach(b.occupied, q) & b.colour_map[me ^ 1];
+        if (targets != 0) push_line_targets<-16, -1, 1, 16>(list, q, targets);
         break;
-      default:
-        push_line_captures<-17, -16, -15, -1, 1, 15, 16, 17>(list, b, from, enemy);
+      }
+      default: {
+        const uint64_t targets = queen_reach(b.occupied, q) & b.colour_map[me ^ 1];
+        if (targets != 0) push_line_targets<-17, -16, -15, -1, 1, 15, 16, 17>(list, q, targets);
         break;
+      }
     }
   }
   int f = pawn_push[me];

@@ -26,6 +26,37 @@ void former_push(move_list& list, int from, int to) {
 bool on_second(int square, int colour) { return square_rank(square) == (colour == WHITE ? 5 : 10); }
 bool on_seventh(int square, int colour) { return square_rank(square) == (colour == WHITE ? 10 : 5); }
 
+// Captures and en passant: every slider walks each of its lines to its first man.
+void former_list_tactical(move_list& list, const board& b) {
+  list.count = 0;
+  const int me = b.side_to_move;
+  const int enemy = colour_flag(me ^ 1);
+  for (const int* p = b.piece_squares[me]; *p != 0; p++) {
+    const int from = *p;
+    const int code = b.piece_at[from];
+    if ((code & QUEEN_BITS) == 0) {
+      const int q = square_to_sq64[from];
+      uint64_t targets = b.colour_map[me ^ 1] & ((code & KNIGHT_BIT) ? knight_reach_bits[q] : king_reach_bits[q]);
+      for (; targets != 0; targets &= targets - 1) list.moves[list.count++] = static_cast<uint16_t>(move_make(q, __builtin_ctzll(targets)));
+      continue;
+    }
+    for (const int* steps = piece_steps[code]; *steps != 0; steps++) {
+      int to = from + *steps;
+      while (b.piece_at[to] == EMPTY) to += *steps;
+      if (b.piece_at[to] & enemy) former_push(list, from, to);
+    }
+  }
+  const int f = pawn_push[me];
+  for (const int* p = b.pawn_squares[me]; *p != 0; p++) {
+    const int from = *p;
+    const int to = from + f;
+    if (b.piece_at[to - 1] & enemy) push_pawn_move(list, from, to - 1);
+    if (b.piece_at[to + 1] & enemy) push_pawn_move(list, from, to + 1);
+    if (on_seventh(from, me) && b.piece_at[to] == EMPTY) push_promotions(list, from, to);
+  }
+  push_en_passant(list, b);
+}
+
 // Quiet moves: every slider walks each of its lines square by square.
 void former_list_quiet(move_list& list, const board& b) {
   list.count = 0;
@@ -205,10 +236,13 @@ TEST(CheckWalk, PinnedLegalityAndKnownChecksAgreeWithTheSingleMoveTests) {
   EXPECT_GT(checks, 10000);
 }
 
-TEST(CheckWalk, QuietAndQuietCheckListsKeepTheirOrder) {
+TEST(CheckWalk, TacticalQuietAndQuietCheckListsKeepTheirOrder) {
   test_tables_init();
   walk_all([&](board& b) {
     move_list now, former;
+    list_tactical(now, b);
+    former_list_tactical(former, b);
+    ASSERT_EQ(moves_of(now), moves_of(former));
     list_quiet(now, b);
     former_list_quiet(former, b);
     ASSERT_EQ(moves_of(now), moves_of(former));
