@@ -123,7 +123,7 @@ void judge_move(board& before, const position_search& previous, const position_s
   int played = -now.value;
   if (judgement_mark(best, played) != 0) {
     const judged_values judged =
-        analyse_second_look(before, judged_values{best, played}, best_move, move, previous.depth, effort);
+        analyse_second_look(before, previous, judged_values{best, played}, best_move, move, effort);
     best = judged.best;
     played = judged.played;
   }
@@ -260,6 +260,7 @@ position_search analyse_search(board& b, const analyse_settings& settings) {
   }
   result.value = result.lines.empty() ? 0 : result.lines[0].value;
   result.depth = found.depth;
+  result.nodes = found.nodes;
   return result;
 }
 
@@ -279,8 +280,8 @@ bool pair_in_lines(const std::vector<best_line>& lines, int best_move, int move,
 
 }  // namespace
 
-judged_values analyse_second_look(board& b, const judged_values& first, int best_move, int move, int depth,
-                                  const analyse_effort& effort) {
+judged_values analyse_second_look(board& b, const position_search& searched, const judged_values& first, int best_move,
+                                  int move, const analyse_effort& effort) {
   search_set_output(false);
   search_request request;
   request.position = &b;
@@ -288,7 +289,8 @@ judged_values analyse_second_look(board& b, const judged_values& first, int best
   request.multi_pv = 2;
   request.search_moves = {best_move, move};
   request.iteration_lines = true;
-  request.depth = (depth < 1 ? 1 : depth) + SECOND_LOOK_PLIES;
+  request.depth = (searched.depth < 1 ? 1 : searched.depth) + SECOND_LOOK_PLIES;
+  if (effort.depth > 0 && searched.nodes > 0) request.nodes = SECOND_LOOK_TIMES * searched.nodes;
   if (effort.depth <= 0 && effort.nodes > 0) request.nodes = SECOND_LOOK_TIMES * effort.nodes;
   if (effort.depth <= 0 && effort.nodes <= 0) {
     request.time_rule = SEARCH_TIME_MOVE;

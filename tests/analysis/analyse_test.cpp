@@ -247,7 +247,11 @@ TEST_F(analyse, SecondLookJudgesBothMovesOnEqualTerms) {
     ASSERT_NE(best, NO_MOVE) << c.best;
     ASSERT_NE(played, NO_MOVE) << c.played;
     search_new_game();
-    const judged_values values = analyse_second_look(*b, judged_values{0, 0}, best, played, 2, analyse_effort{0, 2, 0});
+    analyse_settings settings;
+    settings.effort = analyse_effort{0, 2, 0};
+    const position_search searched = analyse_search(*b, settings);
+    ASSERT_GT(searched.nodes, 0) << c.played;
+    const judged_values values = analyse_second_look(*b, searched, judged_values{0, 0}, best, played, settings.effort);
     const int drop = values.best - values.played;
     EXPECT_GE(drop, c.least_drop) << c.played;
     EXPECT_LE(drop, c.most_drop) << c.played;
