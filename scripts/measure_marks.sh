@@ -12,7 +12,9 @@
 # figures: how many ?? marks are real blunders, how many ?/?? marks fall on moves that
 # lose less than 0.10, how many real blunders are marked ? or ??. The judge is
 # JUDGE (a script taking GAMES.pgn ANNOTATED.pgn --depth D --cache FILE), at DEPTH
-# (default 16); its evaluations are cached in OUT_DIR/judge_cache.json.
+# (default 16); its evaluations are cached in OUT_DIR/judge_cache.json. JOBS (default 1)
+# games are analysed at once and as many judges run side by side
+# (scripts/judge_in_parallel.py); CONCURRENCY (default 2) games are played at once.
 set -eu
 engine=$1
 out=$2
@@ -35,5 +37,6 @@ if [ -z "$games" ]; then
     -openings "file=$here/marks_openings.pgn" format=pgn order=random \
     -pgnout file=games.pgn > fastchess.log)
 fi
-"$engine" analyse -o "$out/annotated.pgn" "$games"
-python3 "$judge" "$games" "$out/annotated.pgn" --depth "${DEPTH:-16}" --cache "$out/judge_cache.json"
+"$engine" analyse --jobs "${JOBS:-1}" -o "$out/annotated.pgn" "$games"
+JUDGE=$judge python3 "$here/judge_in_parallel.py" "$games" "$out/annotated.pgn" --jobs "${JOBS:-1}" \
+  --depth "${DEPTH:-16}" --cache "$out/judge_cache.json"

@@ -111,18 +111,22 @@ std::vector<std::string> line_sans(board& b, const std::vector<int>& moves, int 
 
 // Judges the move played from `before` (whose search is `previous`) by the search of
 // the position it led to (`now`): the drop between the mover's expected scores decides
-// the mark. A move that seems to lose enough for a mark is searched again from
-// `before` to the best move's depth, so that the two are compared on equal terms: two
-// searches of different positions can disagree by more than the move cost.
+// the mark. A move that seems to lose enough for a mark is looked at again
+// (analyse_second_look), and the values of that look decide.
 void judge_move(board& before, const position_search& previous, const position_search& now, int move,
                 const analyse_effort& effort, move_verdict& verdict) {
   if (previous.lines.empty() || previous.lines[0].moves.empty()) return;
   verdict.judged = true;
   const int best_move = previous.lines[0].moves[0];
   if (move == best_move) return;  // nothing lost, whatever the two searches say
-  const int best = previous.value;
+  int best = previous.value;
   int played = -now.value;
-  if (judgement_mark(best, played) != 0) played = analyse_move_value(before, move, previous.depth, effort);
+  if (judgement_mark(best, played) != 0) {
+    const judged_values judged =
+        analyse_second_look(before, previous, judged_values{best, played}, best_move, move, effort);
+    best = judged.best;
+    played = judged.played;
+  }
   verdict.drop = judgement_drop(best, played);
   const int loss = capped(best) - capped(played);
   verdict.loss = loss > 0 ? loss : 0;
@@ -256,25 +260,50 @@ position_search analyse_search(board& b, const analyse_settings& settings) {
   }
   result.value = result.lines.empty() ? 0 : result.lines[0].value;
   result.depth = found.depth;
+  result.nodes = found.nodes;
   return result;
 }
 
-int analyse_move_value(board& b, int move, int depth, const analyse_effort& effort) {
+namespace {
+
+// The values of the best and the played move in one iteration's lines; false when
+// either is missing.
+bool pair_in_lines(const std::vector<best_line>& lines, int best_move, int move, judged_values& values) {
+  bool best_found = false;
+  bool played_found = false;
+  for (const best_line& line : lines) {
+    if (line.move == best_move) values.best = line.value, best_found = true;
+    if (line.move == move) values.played = line.value, played_found = true;
+  }
+  return best_found && played_found;
+}
+
+}  // namespace
+
+judged_values analyse_second_look(board& b, const position_search& searched, const judged_values& first, int best_move,
+                                  int move, const analyse_effort& effort) {
   search_set_output(false);
   search_request request;
   request.position = &b;
   request.book = false;
-  request.multi_pv = 1;
-  request.depth = depth < 1 ? 1 : depth;
-  // A search of a move time takes no longer for its second look.
+  request.multi_pv = 2;
+  request.search_moves = {best_move, move};
+  request.iteration_lines = true;
+  request.depth = (searched.depth < 1 ? 1 : searched.depth) + SECOND_LOOK_PLIES;
+  if (effort.depth > 0 && searched.nodes > 0) request.nodes = searched.nodes;
+  if (effort.depth <= 0 && effort.nodes > 0) request.nodes = SECOND_LOOK_TIMES * effort.nodes;
   if (effort.depth <= 0 && effort.nodes <= 0) {
     request.time_rule = SEARCH_TIME_MOVE;
-    request.move_time = effort.movetime_ms / 1000.0;
+    request.move_time = SECOND_LOOK_TIMES * effort.movetime_ms / 1000.0;
   }
-  request.search_moves.push_back(move);
   search_result found;
   search_go(request, found);
-  return found.lines.empty() ? found.shown : found.lines[0].value;
+  judged_values last;
+  judged_values before;
+  const bool has_last = pair_in_lines(found.iteration_lines[0], best_move, move, last);
+  const bool has_before = pair_in_lines(found.iteration_lines[1], best_move, move, before);
+  if (!has_last) return first;  // not one whole iteration
+  return has_before ? judgement_confirmed(last, before) : last;
 }
 
 void analyse_game(const game_line& line, const analyse_settings& settings, game_analysis& analysis,

@@ -18,6 +18,12 @@
 constexpr int LOSS_SCORE_CAP = 1000;
 // The engine's better line after a mistake or a blunder, in plies.
 constexpr int BETTER_LINE_PLIES = 6;
+// The second look at a move that seems to cost a mark searches this many plies deeper
+// than the first search of its position, within this many times its move time (or the
+// effort's nodes at --nodes). At --depth it has the first search's nodes: a fixed depth
+// asks for a fixed, often small, effort, and shallow searches see more seeming marks.
+constexpr int SECOND_LOOK_PLIES = 4;
+constexpr int SECOND_LOOK_TIMES = 3;
 
 // How long each position is searched: the first of depth, nodes and movetime that is
 // above 0, in that order.
@@ -64,6 +70,7 @@ struct position_search {
   bool searched = false;
   int value = 0;  // for the side to move
   int depth = 0;  // of the best line
+  int64_t nodes = 0;
   std::vector<engine_line> lines;
 };
 
@@ -128,9 +135,16 @@ double side_accuracy(const side_summary& side);
 // Searches one position (on the protocol board, with the search's output off) with the
 // effort given; a position without a legal move is not searched.
 position_search analyse_search(board& b, const analyse_settings& settings);
-// The value of one move from the position, for its side to move, searched to `depth`
-// (and, for an effort of a move time, within that time).
-int analyse_move_value(board& b, int move, int depth, const analyse_effort& effort);
+// The second look at a move that seems to cost a mark: the move played and the best one
+// searched together, as the two lines of one search from the position before the move
+// (`b`, whose first search is `searched`), SECOND_LOOK_PLIES deeper than that search
+// reached, within SECOND_LOOK_TIMES the effort's move time or nodes (at a fixed depth,
+// within the first search's nodes). Both are judged on equal terms and deeper than at first,
+// and of the last two iterations the one with the lesser mark stands
+// (judgement_confirmed); a look that completes no iteration leaves the `first` look's
+// values. The values are for the side to move.
+judged_values analyse_second_look(board& b, const position_search& searched, const judged_values& first, int best_move,
+                                  int move, const analyse_effort& effort);
 // Analyses a game read by game_line_read; `searched` is called after each search.
 void analyse_game(const game_line& line, const analyse_settings& settings, game_analysis& analysis,
                   const std::function<void()>& searched);

@@ -10,6 +10,14 @@ namespace {
 bool value_is_won(int value) { return value > 0 && (score_is_mate(value) || score_is_decisive(value)); }
 bool value_is_lost(int value) { return value < 0 && (score_is_mate(value) || score_is_decisive(value)); }
 
+// The marks in the order of their weight.
+int mark_rank(int nag) {
+  if (nag == NAG_BLUNDER) return 3;
+  if (nag == NAG_MISTAKE) return 2;
+  if (nag == NAG_INACCURACY) return 1;
+  return 0;
+}
+
 }  // namespace
 
 double judgement_expected(int value) {
@@ -40,6 +48,13 @@ int judgement_mark(int best, int played) {
   if (drop >= MISTAKE_DROP) return NAG_MISTAKE;
   if (drop >= INACCURACY_DROP) return NAG_INACCURACY;
   return 0;
+}
+
+judged_values judgement_confirmed(const judged_values& last, const judged_values& before) {
+  const int last_rank = mark_rank(judgement_mark(last.best, last.played));
+  const int before_rank = mark_rank(judgement_mark(before.best, before.played));
+  if (last_rank != before_rank) return last_rank < before_rank ? last : before;
+  return judgement_drop(before.best, before.played) < judgement_drop(last.best, last.played) ? before : last;
 }
 
 double move_accuracy(double drop) {

@@ -34,6 +34,15 @@ int judgement_decided(int value);
 double judgement_drop(int best, int played);
 // The mark for the move played: 0 below INACCURACY_DROP or when the game stays decided.
 int judgement_mark(int best, int played);
+// A move's two values from one search: the mover's best value and the played move's.
+struct judged_values {
+  int best = 0;
+  int played = 0;
+};
+// Of a move's values at the last two depths of one search, those that judge it: the
+// ones with the lesser mark, and on equal marks the lesser drop, so that a loss one
+// depth alone sees is not marked as one.
+judged_values judgement_confirmed(const judged_values& last, const judged_values& before);
 // A move's accuracy, 0..100, from the expected score it lost (0..1): Lichess's formula,
 // 103.1668 * exp(-4.354 * drop) - 3.1669, held within 0..100.
 double move_accuracy(double drop);

@@ -18,6 +18,7 @@
 #include "search/trans.h"
 
 double go_received_wall = 0.0;
+std::vector<best_line> iteration_lines[2];
 double time_emergency = 0.0;
 
 namespace {
@@ -180,6 +181,8 @@ void search_check_emergency() {
 void search_run() {
   // The search starts here: the positions played before count as the game's past.
   board_mark_root(protocol_board);
+  iteration_lines[0].clear();
+  iteration_lines[1].clear();
   root_tables_clear();
   level_prepare(protocol_board);
   if (book_answer()) return;
@@ -224,6 +227,10 @@ void search_run() {
 
     control.stop_allowed = true;
     if (search_stopped()) break;
+    if (search_limits.keep_iterations) {
+      iteration_lines[1].swap(iteration_lines[0]);
+      iteration_lines[0].assign(best_lines, best_lines + multi_pv);
+    }
     if (depth == 1 && root_list.count >= 2 &&
         root_list.scores[0] >= root_list.scores[1] + EASY_MOVE_MARGIN) {
       control.easy_move = true;

@@ -1,6 +1,9 @@
 // The search driver: book probe, iterative deepening and time allocation.
 #pragma once
+#include <vector>
+
 #include "board/board.h"
+#include "search/records.h"
 
 // Runs one search of the protocol board under the current limits; best line 0
 // holds the answer.
@@ -10,6 +13,10 @@ void search_run();
 // one iteration to the next (each aspiration window is centred as on a first search).
 // The protocol board is not touched.
 void search_run_plain(const board& position);
+// With search_limits.keep_iterations, the lines (search_params.multi_pv of them) as the
+// last completed iteration left them ([0]) and as the one before it did ([1]); empty
+// when there was none.
+extern std::vector<best_line> iteration_lines[2];
 // Sets the three time limits from the clock time and increment (seconds) and
 // the number of moves to go.
 void time_allocate(double time, double increment, int moves_to_go);

@@ -31,6 +31,7 @@ struct search_limits_record {
   int multi_pv;   // lines searched with exact values; 0 for the MultiPV option
   // The root moves searched, when not all of them (count 0: all).
   move_list search_moves;
+  bool keep_iterations;  // the driver keeps the lines of the last two whole iterations
 };
 
 struct search_control_record {

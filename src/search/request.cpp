@@ -25,6 +25,7 @@ void limits_of(const search_request& request) {
   limits.book_off = !request.book;
   limits.clock = request.time_rule == SEARCH_TIME_CLOCK;
   limits.multi_pv = request.multi_pv;
+  limits.keep_iterations = request.iteration_lines;
   limits.search_moves.count = 0;
   for (int move : request.search_moves) {
     if (limits.search_moves.count == MOVE_LIST_SIZE) break;
@@ -81,6 +82,15 @@ void result_of(search_result& result) {
     if (!move_valid(best_lines[i].move)) break;
     result.lines.push_back(best_lines[i]);
     result.lines.back().value = root_tables_shown(best_lines[i].value, search_params.draw_value);
+  }
+  for (int k = 0; k < 2; k++) {
+    result.iteration_lines[k].clear();
+    if (!search_limits.keep_iterations) continue;
+    for (const best_line& line : iteration_lines[k]) {
+      if (!move_valid(line.move)) break;
+      result.iteration_lines[k].push_back(line);
+      result.iteration_lines[k].back().value = root_tables_shown(line.value, search_params.draw_value);
+    }
   }
 }
 

@@ -37,6 +37,8 @@ struct search_request {
   std::vector<int> search_moves;
   // Whether the opening book may answer (when OwnBook is on).
   bool book = true;
+  // Whether the result keeps the lines of the last two completed iterations.
+  bool iteration_lines = false;
   // The benchmark's search: exactly `depth` iterations, none of the driver's rules
   // around them (search_run_plain); the protocol board is not touched.
   bool plain = false;
@@ -59,6 +61,11 @@ struct search_result {
   // The lines searched with values, best first (the first is the best move's), each
   // value as it is shown.
   std::vector<best_line> lines;
+  // With request.iteration_lines, the lines as the last completed iteration left them
+  // ([0]) and as the one before it did ([1]), best first, values as shown; empty when
+  // there was no such iteration. A search stopped inside an iteration still gives
+  // whole iterations to compare.
+  std::vector<best_line> iteration_lines[2];
 };
 
 // Searches the request's position under its limits and fills the result.

@@ -13,6 +13,7 @@
 #include "analysis/pgn.h"
 #include "board/board.h"
 #include "board/make_move.h"
+#include "board/move.h"
 #include "board/notation.h"
 #include "board/values.h"
 #include "search/request.h"
@@ -217,6 +218,44 @@ TEST_F(analyse, BlunderIsMarkedWithTheBetterMove) {
   EXPECT_EQ(analysis.sides[WHITE].blunders, 0);
   EXPECT_EQ(analysis.sides[BLACK].judged, 3);
   EXPECT_EQ(analysis.sides[WHITE].judged, 4);
+}
+
+// The second look searches the best and the played move together, deeper, for the side
+// to move: a move into a mate comes out lost, a move as good as the best loses about
+// nothing, a knight let go about a knight.
+TEST_F(analyse, SecondLookJudgesBothMovesOnEqualTerms) {
+  const struct {
+    const char* fen;
+    const char* best;
+    const char* played;
+    int least_drop, most_drop;  // centipawns between the two values
+  } cases[] = {
+      // 3... Nf6?? against 3... g6: Qxf7 mates.
+      {"r1bqkbnr/pppp1ppp/2n5/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR b KQkq - 3 3", "g7g6", "g8f6", SCORE_MATE_BOUND, 2 * SCORE_MATE},
+      // 1. d4 against 1. e4: as good.
+      {START_FEN, "e2e4", "d2d4", -40, 40},
+      // 2... d6 against 2... Nc6: both guard e5.
+      {"rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2", "b8c6", "d7d6", -40, 60},
+      // Kf2 against Rxd4: the knight escapes, about a knight's worth lost.
+      {"4k3/pp6/8/8/3n4/8/PP6/3RK3 w - - 0 1", "d1d4", "e1f2", 150, 700},
+  };
+  for (const auto& c : cases) {
+    auto b = std::make_unique<board>();
+    board_from_fen(*b, c.fen, false);
+    const int best = move_parse(c.best, *b);
+    const int played = move_parse(c.played, *b);
+    ASSERT_NE(best, NO_MOVE) << c.best;
+    ASSERT_NE(played, NO_MOVE) << c.played;
+    search_new_game();
+    analyse_settings settings;
+    settings.effort = analyse_effort{0, 2, 0};
+    const position_search searched = analyse_search(*b, settings);
+    ASSERT_GT(searched.nodes, 0) << c.played;
+    const judged_values values = analyse_second_look(*b, searched, judged_values{0, 0}, best, played, settings.effort);
+    const int drop = values.best - values.played;
+    EXPECT_GE(drop, c.least_drop) << c.played;
+    EXPECT_LE(drop, c.most_drop) << c.played;
+  }
 }
 
 TEST_F(analyse, QuietGameGetsNoMarks) {

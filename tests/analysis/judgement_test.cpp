@@ -56,6 +56,27 @@ TEST(judgement, MarkFromTheBestAndThePlayedValue) {
   EXPECT_EQ(judgement_mark(-190, LOST), NAG_BLUNDER);  // clearly lost, yet not mated: 0.25
 }
 
+TEST(judgement, ConfirmedValuesAreThoseOfTheLesserMark) {
+  const struct {
+    judged_values last, before;
+    bool last_stands;
+  } cases[] = {
+      {{0, -180}, {0, -90}, false},    // a blunder at the last depth, a mistake before: the mistake
+      {{0, -90}, {0, -180}, true},     // and the other way round
+      {{0, -90}, {10, -75}, false},    // mistakes both (0.127, 0.121): the lesser drop
+      {{0, -75}, {10, -90}, true},     // (0.106 is no mistake: the lesser mark)
+      {{0, -10}, {0, -400}, true},     // the loss gone at the last depth: no mark
+      {{300, 160}, {100, -40}, true},  // clearly winning still: no mark at the last depth
+      {{40, 40}, {40, 40}, true},      // nothing lost at either: the last
+  };
+  for (const auto& c : cases) {
+    const judged_values chosen = judgement_confirmed(c.last, c.before);
+    const judged_values& expected = c.last_stands ? c.last : c.before;
+    EXPECT_EQ(chosen.best, expected.best) << c.last.best << " " << c.last.played;
+    EXPECT_EQ(chosen.played, expected.played) << c.last.best << " " << c.last.played;
+  }
+}
+
 TEST(judgement, DropIsNeverBelowNothing) {
   EXPECT_EQ(judgement_drop(100, 300), 0.0);
   EXPECT_NEAR(judgement_drop(0, -120), 0.5 - 1.0 / (1.0 + std::pow(10.0, 0.3)), 1e-9);

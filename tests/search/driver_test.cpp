@@ -211,6 +211,52 @@ TEST_F(driver, RequestedLinesSurviveAStopInsideAnIteration) {
   }
 }
 
+// The lines of the last two whole iterations, for the requests that ask: at a depth
+// limit the last is the result's, one ply below it the one before; a node limit that
+// stops the search inside an iteration leaves the whole ones. Without the request
+// there are none.
+TEST_F(driver, IterationLinesAreTheLastTwoWholeIterations) {
+  board b;
+  board_from_fen(b, "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3", false);
+  const struct {
+    int depth;
+    int64_t nodes;
+    bool asked;
+  } cases[] = {{6, 0, true}, {2, 0, true}, {1, 0, true}, {0, 20000, true}, {6, 0, false}};
+  for (const auto& c : cases) {
+    search_request request;
+    request.position = &b;
+    request.book = false;
+    request.multi_pv = 2;
+    request.depth = c.depth;
+    request.nodes = c.nodes;
+    request.iteration_lines = c.asked;
+    search_result result;
+    search_go(request, result);
+    const std::string label = std::to_string(c.depth) + " " + std::to_string(c.nodes);
+    if (!c.asked) {
+      EXPECT_TRUE(result.iteration_lines[0].empty() && result.iteration_lines[1].empty()) << label;
+      continue;
+    }
+    ASSERT_EQ(result.iteration_lines[0].size(), 2u) << label;
+    const int last = result.iteration_lines[0][0].depth;
+    if (c.depth > 0) {
+      EXPECT_EQ(last, c.depth) << label;
+      EXPECT_EQ(result.iteration_lines[0][0].value, result.lines[0].value) << label;
+      EXPECT_EQ(result.iteration_lines[0][0].move, result.lines[0].move) << label;
+    } else {
+      EXPECT_GE(last, result.depth - 1) << label;
+    }
+    if (last == 1) {
+      EXPECT_TRUE(result.iteration_lines[1].empty()) << label;
+      continue;
+    }
+    ASSERT_EQ(result.iteration_lines[1].size(), 2u) << label;
+    for (const best_line& line : result.iteration_lines[1]) EXPECT_EQ(line.depth, last - 1) << label;
+    EXPECT_NE(result.iteration_lines[0][0].move, result.iteration_lines[0][1].move) << label;
+  }
+}
+
 TEST_F(driver, MultiPvGivesTheBestLinesExactValuesInOrder) {
   search_option("MultiPV", "3");
   search_to_depth("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3", 4);
