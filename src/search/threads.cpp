@@ -211,7 +211,7 @@ void work_at_active_split(int thread) {
   thread_record& me = thread_records[thread];
   split_point& sp = *me.active_split;
   board copy;
-  board_clone(copy, *sp.board);
+  board_copy_position(copy, *sp.board);
   state_change(thread, THREAD_WORK_ASSIGNED, THREAD_SEARCHING);
   search_split(copy, sp, thread);
   state_change(thread, THREAD_SEARCHING, THREAD_IDLE);
