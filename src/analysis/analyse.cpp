@@ -272,8 +272,14 @@ bool pair_in_lines(const std::vector<best_line>& lines, int best_move, int move,
   bool best_found = false;
   bool played_found = false;
   for (const best_line& line : lines) {
-    if (line.move == best_move) values.best = line.value, best_found = true;
-    if (line.move == move) values.played = line.value, played_found = true;
+    if (line.move == best_move) {
+      values.best = line.value;
+      best_found = true;
+    }
+    if (line.move == move) {
+      values.played = line.value;
+      played_found = true;
+    }
   }
   return best_found && played_found;
 }

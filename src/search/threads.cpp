@@ -7,6 +7,8 @@
 // handing work over (the active split point, the killers) is seen by the helper.
 #include "search/threads.h"
 
+#include <mutex>
+
 #include "ground/options.h"
 #include "ground/platform_machine.h"
 #include "search/contention.h"

@@ -11,7 +11,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 
 #include "board/board.h"
 #include "ground/platform.h"

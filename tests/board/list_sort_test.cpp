@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "board/move.h"
+#include "board/test_random.h"
 
 namespace {
 
@@ -23,13 +24,6 @@ void insertion_sort(move_list& list) {
     list.moves[j] = move;
     list.scores[j] = score;
   }
-}
-
-uint64_t next_random(uint64_t& state) {
-  state ^= state << 13;
-  state ^= state >> 7;
-  state ^= state << 17;
-  return state;
 }
 
 TEST(ListSort, SameOrderAsTheInsertionSort) {

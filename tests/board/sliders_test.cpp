@@ -4,6 +4,7 @@
 
 #include "board/sliders.h"
 #include "board/squares.h"
+#include "board/test_random.h"
 #include "board/test_tables.h"
 
 namespace {
@@ -21,14 +22,6 @@ uint64_t walked_reach(uint64_t occupied, int q, const int* steps) {
     }
   }
   return reach;
-}
-
-// The next number of a xorshift generator.
-uint64_t next_random(uint64_t& state) {
-  state ^= state << 13;
-  state ^= state >> 7;
-  state ^= state << 17;
-  return state;
 }
 
 TEST(SliderReach, StopsAtTheFirstManOfEachLine) {

@@ -145,6 +145,33 @@ TEST(platform, ProcessorsAreThoseTheThreadMayRunOn) {
   EXPECT_EQ(processor_count(), CPU_COUNT(&allowed));
 }
 
+// A search thread that woke beside another moves away, and may then run anywhere it
+// could before: the move must leave the thread's processors as they were.
+TEST(platform, AThreadMovesToAFreeProcessorAndKeepsItsProcessors) {
+  cpu_set_t allowed;
+  ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  const int here = thread_processor();
+  ASSERT_GE(here, 0);
+  const int moved = thread_move_to_free_processor(&here, 1);
+  if (CPU_COUNT(&allowed) == 1) {
+    EXPECT_EQ(moved, -1);
+  } else {
+    EXPECT_NE(moved, here);
+    EXPECT_TRUE(CPU_ISSET(moved, &allowed));
+  }
+  cpu_set_t after;
+  ASSERT_EQ(sched_getaffinity(0, sizeof after, &after), 0);
+  EXPECT_TRUE(CPU_EQUAL(&after, &allowed));
+  {
+    // Every processor taken: nowhere to go, nothing changed.
+    processor_pin pin;
+    ASSERT_TRUE(pin.pinned);
+    const int only = thread_processor();
+    EXPECT_EQ(thread_move_to_free_processor(&only, 1), -1);
+    EXPECT_EQ(processor_count(), 1);
+  }
+}
+
 TEST(platform, WordWaitReturnsAtOnceWhenTheWordHasChanged) {
   std::atomic<int> word{5};
   double start = clock_wall();
