@@ -16,4 +16,7 @@ mkdir -p "$profile"
 # The search over the benchmark positions, then the move generator alone.
 "$tree/bench/search_bench" --depth=8 >/dev/null
 printf 'debug perft 5\nquit\n' | "$tree/quorvel" >/dev/null
+# A search with two threads: the paths of a search that shares its nodes (split points,
+# the idle loop, the cutoff tests) are trained too, not laid out as never taken.
+printf 'setoption name Threads value 2\ndebug bench 8\nquit\n' | "$tree/quorvel" >/dev/null
 touch "$stamp"
